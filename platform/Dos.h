@@ -1,0 +1,65 @@
+// DOS services (INT 21h) the system uses, one thin call each.
+// Built for DOS from platform/dos, and for the host tests from platform/host.
+#pragma once
+
+#include <stdint.h>
+
+#include "common/CountedString.h"
+
+namespace Dos {
+
+using Handle = uint16_t;
+
+constexpr Handle kStdIn = 0;
+constexpr Handle kStdOut = 1;
+
+constexpr uint8_t kAccessRead = 0;
+constexpr uint8_t kAccessReadWrite = 2;
+
+constexpr uint8_t kSeekFromStart = 0;
+constexpr uint8_t kSeekFromCurrent = 1;
+constexpr uint8_t kSeekFromEnd = 2;
+
+constexpr uint16_t kDeviceIsCharacter = 0x0080;  // AX=4400h: bit 7 of the device word
+
+// Error code of the last failed call (DOS error, or 150 + the critical-error number).
+uint16_t LastError();
+
+// AH=3Dh: open an existing file, compatibility sharing. The path is made ASCIIZ here.
+bool OpenFile(const CountedString& path, uint8_t access, Handle& handle);
+// AH=3Ch: create a file with normal attributes, or empty the existing one.
+bool CreateFile(const CountedString& path, Handle& handle);
+// AH=3Fh: returns the count read, 0 on failure.
+uint16_t ReadFile(Handle handle, void* buffer, uint16_t count);
+// AH=3Fh into segment:0000 (heap blocks).
+uint16_t ReadFileFar(Handle handle, uint16_t segment, uint16_t count);
+// AH=40h: returns the count written, 0 on failure. A count of 0 cuts the file at its position.
+uint16_t WriteFile(Handle handle, const void* buffer, uint16_t count);
+// AH=40h from segment:0000.
+uint16_t WriteFileFar(Handle handle, uint16_t segment, uint16_t count);
+// AH=42h: move the file position; the new position comes back.
+bool SeekFile(Handle handle, uint8_t method, int32_t offset, uint32_t& position);
+// AH=3Eh.
+bool CloseFile(Handle handle);
+// AX=4400h: the device information word of a handle.
+bool DeviceInfo(Handle handle, uint16_t& info);
+
+// AH=62h: segment of our program segment prefix.
+uint16_t PspSegment();
+// The segment our data segment lives at (DS).
+uint16_t DataSegment();
+// AH=2Ch: time of day.
+void TimeOfDay(uint8_t& hours, uint8_t& minutes, uint8_t& seconds, uint8_t& hundredths);
+// AH=25h: point an interrupt vector at segment:offset.
+void SetVector(uint8_t vector, uint16_t segment, uint16_t offset);
+// The 16-bit offset of an object of our data segment (the DS-relative address).
+uint16_t DataOffset(const void* object);
+
+// AH=48h with BX=FFFFh: the largest free block, in paragraphs.
+uint16_t LargestFreeParagraphs();
+// AH=48h: take a block; false when DOS has none that large.
+bool AllocateParagraphs(uint16_t paragraphs, uint16_t& segment);
+// AH=49h: give a block back.
+void FreeParagraphs(uint16_t segment);
+
+}  // namespace Dos

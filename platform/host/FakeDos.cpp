@@ -1,0 +1,241 @@
+// Host backend of platform/Dos.h: in-memory files, heap blocks and the console handles.
+#include <algorithm>
+
+#include "platform/Dos.h"
+#include "platform/host/FakeMachine.h"
+
+namespace {
+
+using Fake::machine;
+
+constexpr uint16_t kFirstFileHandle = 5;
+constexpr uint16_t kErrorFileNotFound = 2;
+constexpr uint16_t kErrorAccessDenied = 5;
+constexpr uint16_t kErrorBadHandle = 6;
+constexpr uint16_t kErrorNoMemory = 8;
+constexpr uint16_t kErrorWriteProtect = 150;  // 150 + critical error 0
+
+std::string PathOf(const CountedString& path) {
+  return std::string(reinterpret_cast<const char*>(path.chars), path.length);
+}
+
+bool Fail(uint16_t error) {
+  machine().lastError = error;
+  return false;
+}
+
+// The BIOS teletype as DOS console output drives it.
+void Teletype(uint8_t c) {
+  Fake::Machine& m = machine();
+  auto lineFeed = [&m] {
+    if (++m.cursorRow == m.rows) {
+      m.cursorRow = m.rows - 1;
+      std::copy(m.screen.begin() + m.columns, m.screen.end(), m.screen.begin());
+      std::fill(m.screen.end() - m.columns, m.screen.end(), ' ');
+    }
+  };
+  switch (c) {
+    case 0x07: ++m.bells; return;
+    case 0x08: if (m.cursorColumn > 0) --m.cursorColumn; return;
+    case 0x0D: m.cursorColumn = 0; return;
+    case 0x0A: lineFeed(); return;
+    default:
+      if (m.cursorColumn >= m.columns || m.cursorRow >= m.rows) return;
+      m.screen[m.cursorRow * m.columns + m.cursorColumn] = c;
+      if (++m.cursorColumn == m.columns) {
+        m.cursorColumn = 0;
+        lineFeed();
+      }
+  }
+}
+
+Fake::OpenFile* Find(Dos::Handle handle) {
+  auto it = machine().handles.find(handle);
+  return it == machine().handles.end() ? nullptr : &it->second;
+}
+
+Dos::Handle NewHandle(const std::string& path, uint8_t access) {
+  Dos::Handle h = kFirstFileHandle;
+  while (machine().handles.count(h)) ++h;
+  machine().handles[h] = Fake::OpenFile{path, 0, access};
+  return h;
+}
+
+uint16_t ReadInto(Dos::Handle handle, uint8_t* buffer, uint16_t count) {
+  Fake::Machine& m = machine();
+  if (handle == Dos::kStdIn) {
+    m.stdinReads.push_back(count);
+    // The console delivers at most one line per read, its CR LF included.
+    size_t n = std::min<size_t>(count, m.stdinBytes.size());
+    size_t lf = m.stdinBytes.find('\n');
+    if (lf != std::string::npos) n = std::min(n, lf + 1);
+    std::copy_n(m.stdinBytes.begin(), n, buffer);
+    m.stdinBytes.erase(0, n);
+    return static_cast<uint16_t>(n);
+  }
+  Fake::OpenFile* f = Find(handle);
+  if (f == nullptr) return Fail(kErrorBadHandle), 0;
+  const std::vector<uint8_t>& bytes = m.files[f->path].bytes;
+  size_t n = f->position >= bytes.size() ? 0 : std::min<size_t>(count, bytes.size() - f->position);
+  std::copy_n(bytes.begin() + f->position, n, buffer);
+  f->position += n;
+  return static_cast<uint16_t>(n);
+}
+
+uint16_t WriteFrom(Dos::Handle handle, const uint8_t* buffer, uint16_t count) {
+  Fake::Machine& m = machine();
+  if (handle == Dos::kStdOut) {
+    std::string text(reinterpret_cast<const char*>(buffer), count);
+    m.stdoutBytes += text;
+    m.stdoutWrites.push_back(text);
+    if (m.stdoutIsDevice)
+      for (uint8_t c : text) Teletype(c);
+    return count;
+  }
+  Fake::OpenFile* f = Find(handle);
+  if (f == nullptr) return Fail(kErrorBadHandle), 0;
+  m.writeCounts.push_back(count);
+  if (m.writeProtected) return Fail(kErrorWriteProtect), 0;
+  if (m.readOnlyMedium || f->access == Dos::kAccessRead) return Fail(kErrorAccessDenied), 0;
+  std::vector<uint8_t>& bytes = m.files[f->path].bytes;
+  if (count == 0) {
+    bytes.resize(f->position);
+    return 0;
+  }
+  uint32_t n = std::min<uint32_t>(count, m.maxWriteCount);
+  if (m.diskFree >= 0) {
+    int64_t growth = int64_t(f->position) + n - int64_t(bytes.size());
+    if (growth > m.diskFree) n = static_cast<uint32_t>(std::max<int64_t>(0, n - (growth - m.diskFree)));
+  }
+  if (f->position + n > bytes.size()) {
+    if (m.diskFree >= 0) m.diskFree -= f->position + n - bytes.size();
+    bytes.resize(f->position + n);
+  }
+  std::copy_n(buffer, n, bytes.begin() + f->position);
+  f->position += n;
+  return static_cast<uint16_t>(n);
+}
+
+uint8_t* FarAddress(uint16_t segment) { return &machine().memory[uint32_t(segment) << 4]; }
+
+}  // namespace
+
+namespace Dos {
+
+uint16_t LastError() { return machine().lastError; }
+
+bool OpenFile(const CountedString& path, uint8_t access, Handle& handle) {
+  Fake::Machine& m = machine();
+  auto it = m.files.find(PathOf(path));
+  if (path.length == 0 || it == m.files.end()) return Fail(kErrorFileNotFound);
+  if (access != kAccessRead && it->second.readOnly) return Fail(kErrorAccessDenied);
+  handle = NewHandle(PathOf(path), access);
+  return true;
+}
+
+bool CreateFile(const CountedString& path, Handle& handle) {
+  Fake::Machine& m = machine();
+  if (path.length == 0) return Fail(kErrorFileNotFound);
+  if (m.writeProtected) return Fail(kErrorWriteProtect);
+  if (m.readOnlyMedium) return Fail(kErrorAccessDenied);
+  auto it = m.files.find(PathOf(path));
+  if (it != m.files.end() && it->second.readOnly) return Fail(kErrorAccessDenied);
+  m.files[PathOf(path)].bytes.clear();
+  handle = NewHandle(PathOf(path), kAccessReadWrite);
+  return true;
+}
+
+uint16_t ReadFile(Handle handle, void* buffer, uint16_t count) {
+  return ReadInto(handle, static_cast<uint8_t*>(buffer), count);
+}
+
+uint16_t ReadFileFar(Handle handle, uint16_t segment, uint16_t count) {
+  return ReadInto(handle, FarAddress(segment), count);
+}
+
+uint16_t WriteFile(Handle handle, const void* buffer, uint16_t count) {
+  return WriteFrom(handle, static_cast<const uint8_t*>(buffer), count);
+}
+
+uint16_t WriteFileFar(Handle handle, uint16_t segment, uint16_t count) {
+  return WriteFrom(handle, FarAddress(segment), count);
+}
+
+bool SeekFile(Handle handle, uint8_t method, int32_t offset, uint32_t& position) {
+  Fake::OpenFile* f = Find(handle);
+  if (f == nullptr) return Fail(kErrorBadHandle);
+  int64_t base = method == kSeekFromStart     ? 0
+                 : method == kSeekFromCurrent ? int64_t(f->position)
+                                              : int64_t(machine().files[f->path].bytes.size());
+  if (base + offset < 0) return Fail(131);
+  f->position = static_cast<uint32_t>(base + offset);
+  position = f->position;
+  return true;
+}
+
+bool CloseFile(Handle handle) {
+  if (machine().handles.erase(handle) == 0) return Fail(kErrorBadHandle);
+  return true;
+}
+
+bool DeviceInfo(Handle handle, uint16_t& info) {
+  if (handle == kStdOut || handle == kStdIn) {
+    info = machine().stdoutIsDevice ? 0x80D3 : 0x0002;
+    return true;
+  }
+  if (Find(handle) == nullptr) return Fail(kErrorBadHandle);
+  info = 0x0002;
+  return true;
+}
+
+uint16_t PspSegment() { return machine().pspSegment; }
+uint16_t DataSegment() { return machine().dataSegment; }
+
+void TimeOfDay(uint8_t& hours, uint8_t& minutes, uint8_t& seconds, uint8_t& hundredths) {
+  hours = machine().hours;
+  minutes = machine().minutes;
+  seconds = machine().seconds;
+  hundredths = machine().hundredths;
+}
+
+void SetVector(uint8_t vector, uint16_t segment, uint16_t offset) {
+  uint8_t* v = &machine().memory[vector * 4];
+  v[0] = offset & 0xFF;
+  v[1] = offset >> 8;
+  v[2] = segment & 0xFF;
+  v[3] = segment >> 8;
+}
+
+uint16_t DataOffset(const void* object) {
+  Fake::Machine& m = machine();
+  for (auto& [offset, pointer] : m.dataObjects)
+    if (pointer == object) return offset;
+  uint16_t offset = m.nextDataOffset;
+  m.nextDataOffset += 0x10;
+  m.dataObjects[offset] = object;
+  return offset;
+}
+
+uint16_t LargestFreeParagraphs() { return machine().freeParagraphs; }
+
+bool AllocateParagraphs(uint16_t paragraphs, uint16_t& segment) {
+  Fake::Machine& m = machine();
+  if (paragraphs > m.freeParagraphs) return Fail(kErrorNoMemory);
+  if (uint32_t(m.nextSegment) + paragraphs > 0xA000) m.nextSegment = 0x3000;
+  segment = m.nextSegment;
+  m.nextSegment += paragraphs;
+  m.freeParagraphs -= paragraphs;
+  m.blocks[segment] = paragraphs;
+  m.allocations.push_back(paragraphs);
+  return true;
+}
+
+void FreeParagraphs(uint16_t segment) {
+  Fake::Machine& m = machine();
+  auto it = m.blocks.find(segment);
+  if (it == m.blocks.end()) return;
+  m.freeParagraphs += it->second;
+  m.blocks.erase(it);
+}
+
+}  // namespace Dos

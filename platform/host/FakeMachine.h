@@ -1,0 +1,113 @@
+// The host's stand-in for a PC under DOS: files, heap, console, keyboard, clock, cursor and
+// 1 MiB of memory (the CGA frame buffer at B800h among it). Only tests and host tools use it.
+#pragma once
+
+#include <stdint.h>
+
+#include <algorithm>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Fake {
+
+// Thrown by Runtime::Terminate: the host's way of ending "the program".
+struct Exit {
+  uint8_t code;
+};
+// Thrown when the program waits for a key that the test never scripted.
+struct OutOfKeys {};
+
+struct File {
+  std::vector<uint8_t> bytes;
+  bool readOnly = false;  // the read-only attribute: open for writing fails with error 5
+};
+
+struct OpenFile {
+  std::string path;
+  uint32_t position = 0;
+  uint8_t access = 0;
+};
+
+struct Key {
+  uint64_t atMicroseconds;  // the key arrives once the fake clock reaches this time
+  uint16_t word;            // AH = scan code, AL = character
+};
+
+struct Machine {
+  // --- Files. Paths are compared as given (tests use upper case).
+  std::map<std::string, File> files;
+  std::map<uint16_t, OpenFile> handles;  // 5 and up
+  bool readOnlyMedium = false;   // like a CD-ROM: opens succeed read-only, writes fail (5), creates fail
+  bool writeProtected = false;   // every write or create meets critical error 0 (error 150)
+  int64_t diskFree = -1;         // bytes the disk can still take; -1 = no limit
+  uint16_t maxWriteCount = 0xFFFF;  // a write moves at most this many bytes
+  uint16_t lastError = 0;
+  std::vector<uint16_t> writeCounts;  // the count of every file write asked for (not console)
+
+  // --- Heap: DOS memory blocks, by paragraphs.
+  uint16_t freeParagraphs = 0x6000;
+  std::map<uint16_t, uint16_t> blocks;  // segment -> paragraphs
+  std::vector<uint16_t> allocations;    // paragraphs of every successful allocation
+  uint16_t nextSegment = 0x3000;
+
+  // --- Console on handles 0 and 1.
+  bool stdoutIsDevice = true;
+  std::string stdoutBytes;                // everything written to handle 1
+  std::vector<std::string> stdoutWrites;  // one entry per AH=40h call on handle 1
+  std::string stdinBytes;                 // what handle 0 delivers, in order
+  std::vector<uint16_t> stdinReads;       // the count asked for in each read of handle 0
+
+  // --- Screen: what the BIOS teletype shows, as 25 rows of 80 character codes.
+  uint8_t columns = 80;
+  uint8_t rows = 25;
+  uint8_t videoMode = 3;
+  std::vector<uint8_t> screen = std::vector<uint8_t>(80 * 25, ' ');
+  uint8_t cursorRow = 0, cursorColumn = 0;
+  int bells = 0;
+  std::vector<uint8_t> modeSets;  // every INT 10h AH=00h
+
+  // --- Display adapter as the BIOS reports it.
+  bool hasVgaBios = false;
+  uint8_t displayCombination = 0;
+  bool hasEgaBios = false;
+  uint8_t egaMemory = 3, egaMono = 0;
+  uint16_t equipment = 0x0020;  // 80x25 colour
+
+  // --- Keyboard and clock.
+  std::deque<Key> keys;
+  uint64_t now = 0;  // microseconds
+  std::vector<std::pair<uint16_t, uint16_t>> waits;  // CX, DX of every INT 15h AH=86h
+  int keyStatusCalls = 0;
+  int keyReads = 0;
+
+  // --- Memory and vectors.
+  std::vector<uint8_t> memory = std::vector<uint8_t>(1 << 20, 0);
+  std::map<uint16_t, const void*> dataObjects;  // fake DS offsets handed out by DataOffset
+  uint16_t nextDataOffset = 0x0100;
+
+  // --- Program.
+  std::string programPath = "C:\\DEMO.EXE";
+  std::string commandTail;
+  uint16_t pspSegment = 0x0800;
+  uint16_t dataSegment = 0x0900;
+  uint8_t hours = 12, minutes = 34, seconds = 56, hundredths = 78;
+  std::vector<int> exitCodes;
+
+  std::string ScreenRow(int row) const;  // 0-based
+  uint8_t ScreenAt(int row, int column) const { return screen[row * columns + column]; }
+};
+
+Machine& machine();
+// Starts every test from a fresh machine.
+void Reset();
+
+// Scripting helpers.
+void TypeKey(uint16_t word, uint64_t afterMicroseconds = 0);
+void TypeText(const std::string& bytes);
+constexpr uint16_t Extended(uint8_t scan) { return static_cast<uint16_t>(scan << 8); }
+// The pointer that DataOffset handed out for a fake offset.
+const void* DataObjectAt(uint16_t offset);
+
+}  // namespace Fake
