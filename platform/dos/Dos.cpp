@@ -1,0 +1,179 @@
+// DOS services through INT 21h.
+#include "platform/Dos.h"
+
+#include "platform/dos/Registers.h"
+
+extern "C" {
+// Set by the critical-error handler (handlers.S).
+uint8_t CriticalErrorNumber;
+uint8_t CriticalErrorSeen;
+}
+
+namespace {
+
+constexpr uint8_t kDos = 0x21;
+constexpr uint16_t kErrorFailedOnCritical = 83;  // the call after our handler answered "fail"
+constexpr uint16_t kCriticalErrorBase = 150;
+
+uint16_t lastError;
+char asciiz[256];
+
+// Issues one INT 21h; on carry notes the error code and returns false.
+bool Call(Registers& r) {
+  CriticalErrorSeen = 0;
+  IntCall(kDos, &r, &r);
+  if ((r.flags & kCarryFlag) == 0) return true;
+  lastError = r.ax;
+  if (r.ax == kErrorFailedOnCritical && CriticalErrorSeen) lastError = kCriticalErrorBase + CriticalErrorNumber;
+  return false;
+}
+
+uint16_t PathArgument(const CountedString& path) {
+  for (uint8_t i = 0; i < path.length; ++i) asciiz[i] = static_cast<char>(path.chars[i]);
+  asciiz[path.length] = 0;
+  return Dos::DataOffset(asciiz);
+}
+
+uint16_t Transfer(uint16_t function, Dos::Handle handle, uint16_t segment, uint16_t offset,
+                  uint16_t count) {
+  Registers r = OurRegisters();
+  r.ax = function;
+  r.bx = handle;
+  r.cx = count;
+  r.ds = segment;
+  r.dx = offset;
+  if (!Call(r)) return 0;
+  // A write that DOS cuts short because the disk is full is not a carry, just a short count.
+  return r.ax;
+}
+
+}  // namespace
+
+Registers OurRegisters() {
+  Registers r{};
+  r.ds = r.es = OurDataSegment;
+  return r;
+}
+
+namespace Dos {
+
+uint16_t LastError() { return lastError; }
+
+bool OpenFile(const CountedString& path, uint8_t access, Handle& handle) {
+  Registers r = OurRegisters();
+  r.ax = 0x3D00 | access;
+  r.dx = PathArgument(path);
+  if (!Call(r)) return false;
+  handle = r.ax;
+  return true;
+}
+
+bool CreateFile(const CountedString& path, Handle& handle) {
+  Registers r = OurRegisters();
+  r.ax = 0x3C00;
+  r.cx = 0;  // normal attributes
+  r.dx = PathArgument(path);
+  if (!Call(r)) return false;
+  handle = r.ax;
+  return true;
+}
+
+uint16_t ReadFile(Handle handle, void* buffer, uint16_t count) {
+  return Transfer(0x3F00, handle, OurDataSegment, DataOffset(buffer), count);
+}
+
+uint16_t ReadFileFar(Handle handle, uint16_t segment, uint16_t count) {
+  return Transfer(0x3F00, handle, segment, 0, count);
+}
+
+uint16_t WriteFile(Handle handle, const void* buffer, uint16_t count) {
+  return Transfer(0x4000, handle, OurDataSegment, DataOffset(buffer), count);
+}
+
+uint16_t WriteFileFar(Handle handle, uint16_t segment, uint16_t count) {
+  return Transfer(0x4000, handle, segment, 0, count);
+}
+
+bool SeekFile(Handle handle, uint8_t method, int32_t offset, uint32_t& position) {
+  Registers r = OurRegisters();
+  r.ax = 0x4200 | method;
+  r.bx = handle;
+  r.cx = static_cast<uint16_t>(static_cast<uint32_t>(offset) >> 16);
+  r.dx = static_cast<uint16_t>(offset);
+  if (!Call(r)) return false;
+  position = (uint32_t(r.dx) << 16) | r.ax;
+  return true;
+}
+
+bool CloseFile(Handle handle) {
+  Registers r = OurRegisters();
+  r.ax = 0x3E00;
+  r.bx = handle;
+  return Call(r);
+}
+
+bool DeviceInfo(Handle handle, uint16_t& info) {
+  Registers r = OurRegisters();
+  r.ax = 0x4400;
+  r.bx = handle;
+  if (!Call(r)) return false;
+  info = r.dx;
+  return true;
+}
+
+uint16_t PspSegment() {
+  Registers r = OurRegisters();
+  r.ax = 0x6200;
+  Call(r);
+  return r.bx;
+}
+
+uint16_t DataSegment() { return OurDataSegment; }
+
+uint16_t DataOffset(const void* object) {
+  return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(object));
+}
+
+void TimeOfDay(uint8_t& hours, uint8_t& minutes, uint8_t& seconds, uint8_t& hundredths) {
+  Registers r = OurRegisters();
+  r.ax = 0x2C00;
+  Call(r);
+  hours = r.cx >> 8;
+  minutes = r.cx & 0xFF;
+  seconds = r.dx >> 8;
+  hundredths = r.dx & 0xFF;
+}
+
+void SetVector(uint8_t vector, uint16_t segment, uint16_t offset) {
+  Registers r = OurRegisters();
+  r.ax = 0x2500 | vector;
+  r.ds = segment;
+  r.dx = offset;
+  Call(r);
+}
+
+uint16_t LargestFreeParagraphs() {
+  Registers r = OurRegisters();
+  r.ax = 0x4800;
+  r.bx = 0xFFFF;
+  Call(r);  // fails by design, with the largest block in BX
+  return r.bx;
+}
+
+bool AllocateParagraphs(uint16_t paragraphs, uint16_t& segment) {
+  Registers r = OurRegisters();
+  r.ax = 0x4800;
+  r.bx = paragraphs;
+  if (!Call(r)) return false;
+  segment = r.ax;
+  return true;
+}
+
+void FreeParagraphs(uint16_t segment) {
+  Registers r = OurRegisters();
+  r.ax = 0x4900;
+  r.es = segment;
+  Call(r);
+}
+
+}  // namespace Dos

@@ -1,0 +1,105 @@
+// Run-time start and exit: saved vectors, our handlers, memory, the program's path and tail.
+#include "platform/Runtime.h"
+
+#include "platform/Dos.h"
+#include "platform/Far.h"
+#include "platform/dos/Registers.h"
+
+extern "C" {
+void Int00Handler();
+void Int23Handler();
+void Int24Handler();
+void Int3FHandler();
+extern uint8_t DATA_PARAS[];  // linker script: paragraphs of the whole data segment
+[[noreturn]] void RuntimeStart(uint16_t psp);
+[[noreturn]] void RuntimeHandlerExit(uint8_t exitCode);
+}
+
+namespace {
+
+// The vectors that the run-time puts back at exit, whichever way the program ends. 1Fh (the
+// graphics glyphs) is among them, because it would otherwise point into memory DOS takes back.
+constexpr uint8_t kSavedVectors[] = {0x00, 0x02, 0x1B, 0x21, 0x23, 0x24, 0x34, 0x35, 0x36, 0x37,
+                                     0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x75, 0x1F};
+constexpr unsigned kVectorCount = sizeof(kSavedVectors);
+
+uint16_t savedOffset[kVectorCount];
+uint16_t savedSegment[kVectorCount];
+uint16_t pspSegment;
+
+constexpr uint16_t kEnvironmentSegment = 0x2C;  // PSP word
+constexpr uint16_t kCommandTail = 0x80;         // PSP: length byte, then the bytes
+
+uint16_t CodeSegment() {
+  uint16_t cs;
+  asm("movw %%cs, %0" : "=r"(cs));
+  return cs;
+}
+
+uint16_t CodeOffset(void (*handler)()) {
+  return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(handler));
+}
+
+// Give DOS back everything behind our data segment: that is the heap.
+void ShrinkMemory() {
+  Registers r = OurRegisters();
+  r.ax = 0x4A00;
+  r.es = pspSegment;
+  r.bx = static_cast<uint16_t>(OurDataSegment + reinterpret_cast<uintptr_t>(DATA_PARAS) - pspSegment);
+  IntCall(0x21, &r, &r);
+}
+
+}  // namespace
+
+extern "C" void RuntimeStart(uint16_t psp) {
+  pspSegment = psp;
+  for (unsigned i = 0; i < kVectorCount; ++i) {
+    savedOffset[i] = Far::PeekWord(0, kSavedVectors[i] * 4);
+    savedSegment[i] = Far::PeekWord(0, kSavedVectors[i] * 4 + 2);
+  }
+  uint16_t cs = CodeSegment();
+  Dos::SetVector(0x00, cs, CodeOffset(Int00Handler));
+  Dos::SetVector(0x23, cs, CodeOffset(Int23Handler));
+  Dos::SetVector(0x24, cs, CodeOffset(Int24Handler));
+  Dos::SetVector(0x3F, cs, CodeOffset(Int3FHandler));
+  ShrinkMemory();
+  ProgramMain();
+  ProgramExit(0);
+}
+
+extern "C" void RuntimeHandlerExit(uint8_t exitCode) { ProgramExit(exitCode); }
+
+namespace Runtime {
+
+void ProgramPath(CountedString& path) {
+  path.length = 0;
+  uint16_t environment = Far::PeekWord(pspSegment, kEnvironmentSegment);
+  // DOS 3.0 and later: the strings, an empty one, a count word (1), then the ASCIIZ path.
+  uint16_t at = 0;
+  while (Far::PeekByte(environment, at) != 0 || Far::PeekByte(environment, at + 1) != 0) {
+    if (++at >= 0x7FFF) return;
+  }
+  at += 2;
+  if (Far::PeekWord(environment, at) == 0) return;
+  at += 2;
+  for (uint8_t c; (c = Far::PeekByte(environment, at)) != 0 && path.length < 255; ++at)
+    path.chars[path.length++] = c;
+}
+
+void CommandTail(CountedString& tail) {
+  uint8_t length = Far::PeekByte(pspSegment, kCommandTail);
+  if (length > 127) length = 127;
+  Far::CopyIn(tail.chars, pspSegment, kCommandTail + 1, length);
+  tail.length = length;
+}
+
+void Terminate(uint8_t exitCode) {
+  for (unsigned i = 0; i < kVectorCount; ++i)
+    Dos::SetVector(kSavedVectors[i], savedSegment[i], savedOffset[i]);
+  Registers r = OurRegisters();
+  r.ax = 0x4C00 | exitCode;
+  IntCall(0x21, &r, &r);
+  __builtin_unreachable();
+}
+
+}  // namespace Runtime

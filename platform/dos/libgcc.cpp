@@ -1,0 +1,46 @@
+// 64-bit division for the compiler: the 386 divides at most 64 by 32 bits, and the 32-bit
+// libgcc cannot be linked into 16-bit code. Plain shift-and-subtract.
+#include <stdint.h>
+
+extern "C" {
+
+uint64_t __udivmoddi4(uint64_t dividend, uint64_t divisor, uint64_t* remainder) {
+  uint64_t quotient = 0;
+  uint64_t rest = 0;
+  if (divisor != 0) {
+    for (int bit = 63; bit >= 0; --bit) {
+      rest = (rest << 1) | ((dividend >> bit) & 1);
+      if (rest >= divisor) {
+        rest -= divisor;
+        quotient |= uint64_t(1) << bit;
+      }
+    }
+  }
+  if (remainder) *remainder = rest;
+  return quotient;
+}
+
+int64_t __divmoddi4(int64_t dividend, int64_t divisor, int64_t* remainder) {
+  bool negativeQuotient = (dividend < 0) != (divisor < 0);
+  uint64_t n = dividend < 0 ? -uint64_t(dividend) : uint64_t(dividend);
+  uint64_t d = divisor < 0 ? -uint64_t(divisor) : uint64_t(divisor);
+  uint64_t r;
+  uint64_t q = __udivmoddi4(n, d, &r);
+  if (remainder) *remainder = dividend < 0 ? -int64_t(r) : int64_t(r);
+  return negativeQuotient ? -int64_t(q) : int64_t(q);
+}
+
+uint64_t __udivdi3(uint64_t a, uint64_t b) { return __udivmoddi4(a, b, nullptr); }
+uint64_t __umoddi3(uint64_t a, uint64_t b) {
+  uint64_t r;
+  __udivmoddi4(a, b, &r);
+  return r;
+}
+int64_t __divdi3(int64_t a, int64_t b) { return __divmoddi4(a, b, nullptr); }
+int64_t __moddi3(int64_t a, int64_t b) {
+  int64_t r;
+  __divmoddi4(a, b, &r);
+  return r;
+}
+
+}
