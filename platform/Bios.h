@@ -18,6 +18,8 @@ void SetCursorPosition(uint8_t page, uint8_t row, uint8_t column);
 void GetCursorPosition(uint8_t page, uint8_t& row, uint8_t& column);
 // INT 10h AH=00h: set a video mode (clears the screen).
 void SetVideoMode(uint8_t mode);
+// INT 10h AH=0Bh: BH=00h sets the background/intensity (BL), BH=01h the CGA palette (BL).
+void SetColourPalette(uint8_t which, uint8_t value);
 // INT 10h AH=0Fh: current video mode and the number of text columns.
 void GetVideoMode(uint8_t& mode, uint8_t& columns);
 // INT 10h AX=1A00h: display combination code of the active display; false without VGA BIOS.

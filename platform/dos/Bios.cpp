@@ -54,6 +54,10 @@ void GetCursorPosition(uint8_t page, uint8_t& row, uint8_t& column) {
 
 void SetVideoMode(uint8_t mode) { Call(kVideo, mode); }
 
+void SetColourPalette(uint8_t which, uint8_t value) {
+  Call(kVideo, 0x0B00, (uint16_t(which) << 8) | value);
+}
+
 void GetVideoMode(uint8_t& mode, uint8_t& columns) {
   Registers r = Call(kVideo, 0x0F00);
   mode = r.ax & 0x7F;

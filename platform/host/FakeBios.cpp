@@ -49,6 +49,10 @@ void SetVideoMode(uint8_t mode) {
     std::fill(m.memory.begin() + 0xB8000, m.memory.begin() + 0xBC000, 0);
 }
 
+void SetColourPalette(uint8_t which, uint8_t value) {
+  machine().paletteSets.push_back({which, value});
+}
+
 void GetVideoMode(uint8_t& mode, uint8_t& columns) {
   mode = machine().videoMode;
   columns = machine().columns;

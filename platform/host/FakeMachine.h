@@ -67,6 +67,7 @@ struct Machine {
   uint8_t cursorRow = 0, cursorColumn = 0;
   int bells = 0;
   std::vector<uint8_t> modeSets;  // every INT 10h AH=00h
+  std::vector<std::pair<uint8_t, uint8_t>> paletteSets;  // every INT 10h AH=0Bh: BH, BL
 
   // --- Display adapter as the BIOS reports it.
   bool hasVgaBios = false;

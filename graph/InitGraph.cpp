@@ -1,0 +1,141 @@
+// Driver loading and mode switching: InitGraph, GraphResult, CloseGraph, GetGraphMode.
+#include "graph/DriverFormat.h"
+#include "graph/Graph.h"
+#include "platform/Bios.h"
+#include "platform/Dos.h"
+#include "platform/Far.h"
+
+namespace Graph {
+
+namespace {
+
+constexpr CountedText kDriverFileName("CGA.BGI");
+constexpr uint8_t kNoPalette = 0xFF;
+constexpr uint8_t kPaletteBackground = 0x00;  // INT 10h AH=0Bh BH values
+constexpr uint8_t kPaletteSelect = 0x01;
+constexpr uint8_t kHighIntensity = 0x10;
+
+int16_t lastResult;
+bool initialised;
+int16_t currentModeNumber;
+uint8_t startVideoMode;
+uint16_t driverSegment;
+uint16_t driverModes;
+DriverMode currentMode;
+
+// <path>CGA.BGI; a path that does not end in a separator gets one.
+void DriverPath(const CountedString& directory, CountedString& file) {
+  file = directory;
+  uint8_t last = file.length ? file.chars[file.length - 1] : '\\';
+  if (last != '\\' && last != '/' && last != ':') AppendChar(file, '\\');
+  for (uint8_t i = 0; i < kDriverFileName.length; ++i) AppendChar(file, kDriverFileName.chars[i]);
+}
+
+void ReleaseDriver() {
+  if (driverSegment != 0) Dos::FreeParagraphs(driverSegment);
+  driverSegment = 0;
+}
+
+// kOk when the header fits the file and this library, else the reason it does not.
+int16_t CheckHeader(const DriverHeader& header, uint32_t fileSize) {
+  for (unsigned i = 0; i < sizeof header.signature; ++i)
+    if (header.signature[i] != kDriverSignature[i]) return kInvalidDriver;
+  if (header.version != kDriverVersion) return kInvalidVersion;
+  uint32_t needed = sizeof(DriverHeader) + uint32_t(header.modeCount) * sizeof(DriverMode);
+  if (header.size > kMaxDriverSize || header.size != needed || fileSize != header.size)
+    return kInvalidDriver;
+  return kOk;
+}
+
+// Reads and checks the driver file into a heap block; kOk or the reason it is unusable.
+int16_t LoadDriver(const CountedString& directory) {
+  CountedString file;
+  DriverPath(directory, file);
+  Dos::Handle handle;
+  if (!Dos::OpenFile(file, Dos::kAccessRead, handle)) return kFileNotFound;
+
+  DriverHeader header;
+  uint32_t fileSize = 0, position;
+  bool readable = Dos::ReadFile(handle, &header, sizeof header) == sizeof header &&
+                  Dos::SeekFile(handle, Dos::kSeekFromEnd, 0, fileSize) &&
+                  Dos::SeekFile(handle, Dos::kSeekFromStart, 0, position);
+  int16_t outcome = readable ? CheckHeader(header, fileSize) : kInvalidDriver;
+  if (outcome == kOk && !Dos::AllocateParagraphs((header.size + 15) / 16, driverSegment))
+    outcome = kNoLoadMem;
+  if (outcome == kOk) {
+    uint16_t sum = 0;
+    if (Dos::ReadFileFar(handle, driverSegment, header.size) != header.size) outcome = kInvalidDriver;
+    for (uint16_t i = sizeof(DriverHeader); i < header.size; ++i) sum += Far::PeekByte(driverSegment, i);
+    if (sum != header.checksum) outcome = kInvalidDriver;
+    if (outcome != kOk) ReleaseDriver();
+  }
+  driverModes = header.modeCount;
+  Dos::CloseFile(handle);
+  return outcome;
+}
+
+void EnterMode() {
+  uint8_t columns;
+  Bios::GetVideoMode(startVideoMode, columns);
+  Bios::SetVideoMode(currentMode.biosMode);
+  if (currentMode.palette != kNoPalette) {
+    Bios::SetColourPalette(kPaletteSelect, currentMode.palette & 1);
+    Bios::SetColourPalette(kPaletteBackground, (currentMode.palette & 2) ? kHighIntensity : 0);
+  }
+}
+
+}  // namespace
+
+void SetUpGraphLibrary() {
+  lastResult = kOk;
+  initialised = false;
+  driverSegment = 0;
+}
+
+void InitGraph(int16_t& driver, int16_t& mode, const CountedString& path) {
+  if (driver == kDetect) DetectGraph(driver, mode);
+  if (initialised) CloseGraph();
+  int16_t outcome = driver == kCga ? LoadDriver(path) : kInvalidDriver;
+  if (outcome == kOk && (mode < 0 || mode >= int16_t(driverModes))) {
+    ReleaseDriver();
+    outcome = kInvalidMode;
+  }
+  lastResult = outcome;
+  if (outcome != kOk) {
+    driver = outcome;
+    return;
+  }
+  Far::CopyIn(&currentMode, driverSegment, sizeof(DriverHeader) + mode * sizeof(DriverMode),
+              sizeof currentMode);
+  currentModeNumber = mode;
+  EnterMode();
+  initialised = true;
+}
+
+int16_t GraphResult() {
+  int16_t result = lastResult;
+  lastResult = kOk;
+  return result;
+}
+
+void CloseGraph() {
+  if (!initialised) {
+    lastResult = kNoInitGraph;
+    return;
+  }
+  Bios::SetVideoMode(startVideoMode);
+  ReleaseDriver();
+  initialised = false;
+}
+
+int16_t GetGraphMode() {
+  if (!initialised) {
+    lastResult = kNoInitGraph;
+    return kNoInitGraph;
+  }
+  return currentModeNumber;
+}
+
+const DriverMode* CurrentMode() { return initialised ? &currentMode : nullptr; }
+
+}  // namespace Graph
