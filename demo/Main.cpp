@@ -1,0 +1,81 @@
+// The program's entry: the start-up order, graphics set-up, the status line, the main phase.
+#include "console/TextConsole.h"
+#include "exeguard/ExeGuard.h"
+#include "graph/Graph.h"
+#include "graphinput/HighGlyphs.h"
+#include "platform/Runtime.h"
+
+namespace Demo {
+
+int16_t GraphDriver;
+int16_t GraphMode;
+int16_t GraphError;
+
+namespace {
+
+constexpr CountedText kGraphFailure("Ошибка при установке графического режима");
+constexpr CountedText kSeparator("----------------------------------------------------");
+
+constexpr CountedText kClean("Вирус не обнаружен");
+constexpr CountedText kInstalled("Установлена защита файла (Первый запуск)");
+constexpr CountedText kCuredWithConsent("Вирус удален с разрешения пользователя");
+constexpr CountedText kCuredAutomatically("Вирус удален автоматически");
+constexpr CountedText kBlocked("Контроль блокирован ключом /NOANTI");
+constexpr CountedText kVirusAtStart("Вирус расположен в начале файла, удаление невозможно");
+constexpr CountedText kRecordWriteError("Ошибка записи ключа, защита не установлена");
+constexpr CountedText kRepairFailed("Вирус не удален: ошибка записи файла");
+constexpr CountedText kCheckFailed("Файл программы недоступен, проверка не выполнена");
+
+// StatusMessageTable, by GuardStatus from StatusCheckFailed (-7) to StatusInstalled (1); each
+// entry points at a length byte followed by the text.
+constexpr int8_t kFirstStatus = ExeGuard::StatusCheckFailed;
+const uint8_t* const StatusMessageTable[] = {
+    &kCheckFailed.length,      &kRepairFailed.length, &kRecordWriteError.length,
+    &kVirusAtStart.length,     &kBlocked.length,      &kCuredAutomatically.length,
+    &kCuredWithConsent.length, &kClean.length,        &kInstalled.length,
+};
+static_assert(sizeof(StatusMessageTable) / sizeof(StatusMessageTable[0]) ==
+              ExeGuard::StatusInstalled - kFirstStatus + 1);
+
+void WriteStatusLine() {
+  int index = ExeGuard::GuardStatus - kFirstStatus;
+  if (index < 0 || index >= int(sizeof(StatusMessageTable) / sizeof(StatusMessageTable[0]))) return;
+  const uint8_t* message = StatusMessageTable[index];
+  TextConsole::WriteBytes(message + 1, message[0]);
+  TextConsole::WriteNewLine();
+}
+
+}  // namespace
+
+}  // namespace Demo
+
+void ProgramMain() {
+  using namespace Demo;
+  TextConsole::OpenText();
+  ExeGuard::GuardStartup();
+  Graph::SetUpGraphLibrary();
+  GraphInput::InstallHighGlyphs();
+
+  GraphDriver = Graph::kCga;
+  GraphMode = Graph::kCgaHi;
+  const CountedString noPath{};
+  Graph::InitGraph(GraphDriver, GraphMode, noPath);
+  GraphError = Graph::GraphResult();
+  if (GraphError != Graph::kOk) {
+    TextConsole::WriteText(kGraphFailure);
+    TextConsole::WriteNewLine();
+    ProgramExit(0);
+  }
+
+  WriteStatusLine();
+  TextConsole::WriteText(kSeparator);
+  TextConsole::WriteNewLine();
+  TextConsole::WriteNewLine();
+
+  Graph::CloseGraph();
+}
+
+void ProgramExit(uint8_t exitCode) {
+  TextConsole::CloseText();
+  Runtime::Terminate(exitCode);
+}
