@@ -1,0 +1,114 @@
+// Disinfection: save the infected file as a copy, then put back its header and length.
+#include "console/TextConsole.h"
+#include "exeguard/ExeGuard.h"
+#include "exeguard/GuardInternal.h"
+#include "graphinput/BiosConsole.h"
+
+namespace ExeGuard {
+
+namespace {
+
+constexpr uint32_t kMaxPiece = 65520;  // the largest block that one 16-bit count can move
+constexpr uint32_t kParagraph = 16;
+constexpr uint16_t kBufferSize = 512;
+
+constexpr CountedText kCopyExtension("VIR");
+constexpr CountedText kAtStart("Вирус расположен в начале файла.");
+constexpr CountedText kNoRemoval(" Удаление невозможно.");
+constexpr CountedText kPressKey("\r\nНажмите любую клавишу...");
+
+// For a heap with no free block at all: the pieces then go through our own data segment.
+uint8_t copyBuffer[kBufferSize];
+
+bool IsPathSeparator(uint8_t c) { return c == '\\' || c == '/' || c == ':'; }
+
+void ReportVirusAtStart() {
+  TextConsole::WriteText(kAtStart);
+  TextConsole::WriteText(kNoRemoval);
+  TextConsole::WriteText(kPressKey);
+  TextConsole::FlushText();
+  // Both halves of an extended key, so nothing is left pending for the line editor.
+  if (BiosConsole::BiosReadKey() == 0) BiosConsole::BiosReadKey();
+}
+
+}  // namespace
+
+void InfectedCopyName(const CountedString& programPath, CountedString& copyName) {
+  // Only a dot in the file name itself starts the extension: one in a directory name does not.
+  unsigned nameStart = 0;
+  for (unsigned i = 0; i < programPath.length; ++i)
+    if (IsPathSeparator(programPath.chars[i])) nameStart = i + 1;
+  unsigned keep = 0;
+  for (unsigned i = nameStart; i < programPath.length; ++i)
+    if (programPath.chars[i] == '.') keep = i + 1;
+  if (keep == 0) {
+    AssignText(copyName, programPath.chars, programPath.length);
+    AppendChar(copyName, '.');
+  } else {
+    AssignText(copyName, programPath.chars, keep);
+  }
+  for (uint8_t c : kCopyExtension.chars) AppendChar(copyName, c);
+}
+
+void CopyFileBody(GuardFile& from, GuardFile& to) {
+  uint32_t remaining = GuardFileSize(from);
+  uint32_t piece = uint32_t(Dos::LargestFreeParagraphs()) * kParagraph;
+  if (piece > kMaxPiece) piece = kMaxPiece;
+  bool onHeap = piece != 0;
+  if (!onHeap) piece = kBufferSize;
+  while (remaining != 0) {
+    if (piece > remaining) piece = remaining;
+    uint16_t count = static_cast<uint16_t>(piece);
+    uint16_t moved = 0;
+    uint16_t segment;
+    if (!onHeap) {
+      moved = ReadGuardFile(from, copyBuffer, count);
+      if (moved != 0) WriteGuardFile(to, copyBuffer, moved);
+    } else if (Dos::AllocateParagraphs(static_cast<uint16_t>((piece + kParagraph - 1) / kParagraph),
+                                       segment)) {
+      moved = ReadGuardFileFar(from, segment, count);
+      // A count of 0 would cut the copy: a failed read writes nothing.
+      if (moved != 0) WriteGuardFileFar(to, segment, moved);
+      Dos::FreeParagraphs(segment);
+    }
+    // The bytes asked for, not those moved: a failing disk cannot keep the loop going.
+    remaining -= piece;
+  }
+}
+
+void SaveInfectedCopy(GuardWork& work) {
+  CountedString copyName;
+  InfectedCopyName(work.ProgramPath, copyName);
+  GuardFile copy;
+  CreateGuardFile(copy, copyName);
+  SeekGuardFile(work.ProgramFile, 0);
+  CopyFileBody(work.ProgramFile, copy);
+  CloseGuardFile(copy);
+}
+
+void Disinfect(GuardWork& work) {
+  if (!work.Switches.NoCopy) SaveInfectedCopy(work);
+  uint16_t current = work.FileHead.StoredHeader[kEntrySegmentWord];
+  uint16_t stored = LoadedRecord.StoredHeader[kEntrySegmentWord];
+  if (current <= stored) {
+    // The virus entered at the start of the file, where cutting cannot remove it.
+    if (!work.Switches.NoAlarm) ReportVirusAtStart();
+    GuardStatus = StatusVirusAtStart;
+    return;
+  }
+  SeekGuardFile(work.ProgramFile, 0);
+  // The plain StoredHeader is the record's first 28 bytes.
+  uint16_t written = WriteGuardFile(work.ProgramFile, &LoadedRecord, kHeaderBytes);
+  SeekGuardFile(work.ProgramFile, static_cast<uint32_t>(LoadedRecord.StoredLength));
+  WriteGuardFile(work.ProgramFile, nullptr, 0);  // a count of 0 cuts the file here
+  bool repaired = written == kHeaderBytes &&
+                  GuardFileSize(work.ProgramFile) == static_cast<uint32_t>(LoadedRecord.StoredLength);
+  if (!repaired)
+    GuardStatus = StatusRepairFailed;
+  else if (work.Switches.NoAlarm || work.Switches.NoQuery)
+    GuardStatus = StatusCuredAutomatically;
+  else
+    GuardStatus = StatusCuredWithConsent;
+}
+
+}  // namespace ExeGuard

@@ -1,0 +1,26 @@
+// The executable's self-protection: the start-up check and its one result, GuardStatus.
+#pragma once
+
+#include <stdint.h>
+
+namespace ExeGuard {
+
+// What the start-up check found; the driver shows one message for each value.
+constexpr int8_t StatusClean = 0;
+constexpr int8_t StatusInstalled = 1;
+constexpr int8_t StatusCuredWithConsent = -1;
+constexpr int8_t StatusCuredAutomatically = -2;
+constexpr int8_t StatusBlocked = -3;
+constexpr int8_t StatusVirusAtStart = -4;
+constexpr int8_t StatusRecordWriteError = -5;
+constexpr int8_t StatusRepairFailed = -6;
+constexpr int8_t StatusCheckFailed = -7;
+
+// Written only while GuardStartup runs; 0 before it.
+extern int8_t GuardStatus;
+
+// Reads the switches, then installs the protection record (first run) or checks the
+// executable against it, asking and disinfecting as the switches say.
+void GuardStartup();
+
+}  // namespace ExeGuard

@@ -1,0 +1,31 @@
+// The protection record: its place in the data segment, its masking and its file position.
+#include "exeguard/GuardRecord.h"
+
+#include "fields/Float48.h"
+#include "platform/Dos.h"
+
+namespace ExeGuard {
+
+// An explicit section keeps the zero-valued record among the initialised data, so the file
+// carries its 35 bytes; in .bss there would be nothing on disk to write the record into.
+GuardRecord LoadedRecord __attribute__((section(".data.guard_record"))) = {};
+
+namespace {
+constexpr uint16_t kPspParagraphs = 0x10;          // the image is loaded right after the PSP
+constexpr Float48 kSixteen = {{133, 0, 0, 0, 0, 0}};  // 1.0 x 2^(133 - 129)
+}  // namespace
+
+void MaskHeaderWords(GuardRecord& record) {
+  for (unsigned i = 0; i < kHeaderWords; ++i) record.StoredHeader[i] ^= record.MaskWord;
+}
+
+uint32_t RecordFileOffset(uint16_t headerParagraphs) {
+  // DOS loads the image byte for byte at PSP + 10h, so DS's distance from there plus the
+  // header's size is the data segment's distance from the start of the file, in paragraphs.
+  uint16_t paragraphs = static_cast<uint16_t>(Dos::DataSegment() - Dos::PspSegment() -
+                                              kPspParagraphs + headerParagraphs);
+  Float48 bytes = Numbers::Float48Multiply(Numbers::Float48FromInteger(paragraphs), kSixteen);
+  return static_cast<uint32_t>(Numbers::Float48Round(bytes)) + Dos::DataOffset(&LoadedRecord);
+}
+
+}  // namespace ExeGuard

@@ -1,0 +1,34 @@
+// The 35-byte protection record kept inside the executable, its masking and its file position.
+#pragma once
+
+#include <stdint.h>
+
+namespace ExeGuard {
+
+constexpr unsigned kHeaderWords = 14;  // the fixed part of the MZ header
+constexpr unsigned kHeaderBytes = kHeaderWords * 2;
+constexpr unsigned kHeaderParagraphsWord = 4;  // e_cparhdr, at 08h
+constexpr unsigned kEntrySegmentWord = 11;     // e_cs, at 16h
+
+struct __attribute__((packed)) GuardRecord {
+  uint16_t StoredHeader[kHeaderWords];  // each word XOR MaskWord
+  int32_t StoredLength;
+  uint8_t Installed;
+  uint16_t MaskWord;
+};
+static_assert(sizeof(GuardRecord) == 35, "the record's size is part of every protected file");
+static_assert(__builtin_offsetof(GuardRecord, StoredLength) == 28);
+static_assert(__builtin_offsetof(GuardRecord, Installed) == 32);
+static_assert(__builtin_offsetof(GuardRecord, MaskWord) == 33);
+
+// The record as the loader brought it in with the program; unmasked in place by the check.
+extern GuardRecord LoadedRecord;
+
+// XORs the 14 stored words with the record's own MaskWord: masks a plain header, unmasks a
+// masked one.
+void MaskHeaderWords(GuardRecord& record);
+
+// The byte position of LoadedRecord in the executable, given e_cparhdr as read from the file.
+uint32_t RecordFileOffset(uint16_t headerParagraphs);
+
+}  // namespace ExeGuard

@@ -1,0 +1,100 @@
+// The start-up check: install the record on the first run, compare the header on every later one.
+#include "console/TextConsole.h"
+#include "exeguard/ExeGuard.h"
+#include "exeguard/GuardInternal.h"
+#include "platform/Runtime.h"
+
+namespace ExeGuard {
+
+int8_t GuardStatus;
+
+namespace {
+
+constexpr uint8_t kAnswerNo = 'N';
+
+constexpr CountedText kAlarmStart("Файл ");
+constexpr CountedText kAlarmEnd(" заражен вирусом !\a");
+constexpr CountedText kQuestion("Удалять вирус (Y/N, умлч.-Y)? ");
+
+// Any 16-bit value but FFFFh: a masking word from 0 to 65534.
+uint16_t RandomMaskWord() {
+  uint8_t hours, minutes, seconds, hundredths;
+  Dos::TimeOfDay(hours, minutes, seconds, hundredths);
+  uint32_t seed = ((uint32_t(hours) * 60 + minutes) * 60 + seconds) * 100 + hundredths;
+  uint32_t state = seed * 134775813u + 1;
+  return static_cast<uint16_t>((state >> 16) % 0xFFFF);
+}
+
+bool SameHeader(const GuardRecord& onDisk, const GuardRecord& stored) {
+  for (unsigned i = 0; i < kHeaderWords; ++i)
+    if (onDisk.StoredHeader[i] != stored.StoredHeader[i]) return false;
+  return true;
+}
+
+bool DeclinesRemoval() {
+  CountedString answer;
+  TextConsole::ReadFirstChar(answer);
+  UpperCaseCopy(answer, answer);
+  return answer.length != 0 && answer.chars[0] == kAnswerNo;
+}
+
+}  // namespace
+
+void InstallGuard(GuardWork& work) {
+  GuardRecord& record = work.FileHead;
+  record.StoredLength = static_cast<int32_t>(GuardFileSize(work.ProgramFile));
+  record.Installed = 1;
+  uint32_t position = RecordFileOffset(record.StoredHeader[kHeaderParagraphsWord]);
+  SeekGuardFile(work.ProgramFile, position);
+  record.MaskWord = RandomMaskWord();
+  MaskHeaderWords(record);
+  uint16_t written = WriteGuardFile(work.ProgramFile, &record, sizeof record);
+  GuardStatus = written == sizeof record ? StatusInstalled : StatusRecordWriteError;
+}
+
+void VerifyGuard(GuardWork& work) {
+  GuardStatus = StatusClean;
+  MaskHeaderWords(LoadedRecord);
+  if (SameHeader(work.FileHead, LoadedRecord)) return;
+  if (!work.Switches.NoAlarm) {
+    TextConsole::WriteText(kAlarmStart);
+    TextConsole::WriteText(work.ProgramPath);
+    TextConsole::WriteText(kAlarmEnd);
+    TextConsole::WriteNewLine();
+    if (!work.Switches.NoQuery) {
+      TextConsole::WriteText(kQuestion);
+      TextConsole::FlushText();
+      if (DeclinesRemoval()) {
+        GuardStatus = StatusBlocked;
+        return;
+      }
+    }
+  }
+  Disinfect(work);
+}
+
+void GuardStartup() {
+  GuardWork work = {};
+  Runtime::ProgramPath(work.ProgramPath);
+  ParseGuardSwitches(work.Switches);
+  if (work.Switches.NoAnti) {
+    GuardStatus = StatusBlocked;
+    return;
+  }
+  // The flag comes from the record as loaded, not from the file: a virus cannot clear it.
+  bool installed = LoadedRecord.Installed != 0;
+  OpenGuardFile(work.ProgramFile, work.ProgramPath, Dos::kAccessReadWrite);
+  // A read-only file or medium can still be checked; only its repair will fail.
+  if (installed && !work.ProgramFile.open)
+    OpenGuardFile(work.ProgramFile, work.ProgramPath, Dos::kAccessRead);
+  uint16_t read = ReadGuardFile(work.ProgramFile, &work.FileHead, sizeof work.FileHead);
+  if (!installed)
+    InstallGuard(work);
+  else if (read != sizeof work.FileHead)
+    GuardStatus = StatusCheckFailed;  // nothing to compare: no alarm on a guess
+  else
+    VerifyGuard(work);
+  CloseGuardFile(work.ProgramFile);
+}
+
+}  // namespace ExeGuard

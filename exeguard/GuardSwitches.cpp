@@ -1,0 +1,65 @@
+// The four command-line switches that turn parts of the check off.
+#include "exeguard/GuardInternal.h"
+#include "platform/Runtime.h"
+
+namespace ExeGuard {
+
+namespace {
+
+constexpr uint8_t kBlank = 0x20;  // every byte up to here separates parameters
+constexpr uint8_t kCaseDistance = 'a' - 'A';
+
+struct SwitchName {
+  uint8_t length;
+  char text[9];
+  uint8_t GuardSwitches::*flag;
+};
+
+constexpr SwitchName kSwitchNames[] = {
+    {7, "/NOANTI", &GuardSwitches::NoAnti},
+    {8, "/NOQUERY", &GuardSwitches::NoQuery},
+    {8, "/NOALARM", &GuardSwitches::NoAlarm},
+    {7, "/NOCOPY", &GuardSwitches::NoCopy},
+};
+
+bool IsSwitch(const CountedString& upper, const SwitchName& name) {
+  if (upper.length != name.length) return false;
+  for (unsigned i = 0; i < name.length; ++i)
+    if (upper.chars[i] != static_cast<uint8_t>(name.text[i])) return false;
+  return true;
+}
+
+void MatchParameter(CountedString& parameter, GuardSwitches& switches) {
+  UpperCaseCopy(parameter, parameter);
+  for (const SwitchName& name : kSwitchNames)
+    if (IsSwitch(parameter, name)) switches.*name.flag = 1;
+}
+
+}  // namespace
+
+void UpperCaseCopy(const CountedString& text, CountedString& upper) {
+  // Only a to z: the CP866 letters from 80h up are left as they are.
+  upper.length = text.length;
+  for (unsigned i = 0; i < text.length; ++i) {
+    uint8_t c = text.chars[i];
+    upper.chars[i] = (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - kCaseDistance) : c;
+  }
+}
+
+void ParseGuardSwitches(GuardSwitches& switches) {
+  switches = GuardSwitches{};
+  CountedString tail;
+  Runtime::CommandTail(tail);
+  CountedString parameter;
+  parameter.length = 0;
+  for (unsigned i = 0; i <= tail.length; ++i) {
+    if (i < tail.length && tail.chars[i] > kBlank) {
+      AppendChar(parameter, tail.chars[i]);
+    } else if (parameter.length != 0) {
+      MatchParameter(parameter, switches);
+      parameter.length = 0;
+    }
+  }
+}
+
+}  // namespace ExeGuard
