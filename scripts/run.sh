@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Builds DEMO.EXE and CGA.BGI and runs them in DOSBox: in a window when there is a display,
+# otherwise a short scripted session headless, with screenshots and a transcript.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+cmake -S . -B build -G Ninja >/dev/null
+cmake --build build --target demo_exe cga_bgi
+exec scripts/run-demo.sh "$@"

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Every test: installs what is missing, builds the host tests and DEMO.EXE, runs CTest
+# (unit tests under the sanitizers, fuzz targets for a bounded time, DOSBox end-to-end tests).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+cmake -S . -B build -G Ninja
+cmake --build build
+ctest --test-dir build --output-on-failure -j "$(nproc)"
