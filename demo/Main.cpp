@@ -1,5 +1,6 @@
-// The program's entry: the start-up order, graphics set-up, the status line, the main phase.
+// The program's entry: the start-up order, graphics set-up, the status report, the main phase.
 #include "console/TextConsole.h"
+#include "demo/StatusReport.h"
 #include "exeguard/ExeGuard.h"
 #include "graph/Graph.h"
 #include "graphinput/HighGlyphs.h"
@@ -12,40 +13,8 @@ int16_t GraphMode;
 int16_t GraphError;
 
 namespace {
-
 constexpr CountedText kGraphFailure("Ошибка при установке графического режима");
-constexpr CountedText kSeparator("----------------------------------------------------");
-
-constexpr CountedText kClean("Вирус не обнаружен");
-constexpr CountedText kInstalled("Установлена защита файла (Первый запуск)");
-constexpr CountedText kCuredWithConsent("Вирус удален с разрешения пользователя");
-constexpr CountedText kCuredAutomatically("Вирус удален автоматически");
-constexpr CountedText kBlocked("Контроль блокирован ключом /NOANTI");
-constexpr CountedText kVirusAtStart("Вирус расположен в начале файла, удаление невозможно");
-constexpr CountedText kRecordWriteError("Ошибка записи ключа, защита не установлена");
-constexpr CountedText kRepairFailed("Вирус не удален: ошибка записи файла");
-constexpr CountedText kCheckFailed("Файл программы недоступен, проверка не выполнена");
-
-// StatusMessageTable, by GuardStatus from StatusCheckFailed (-7) to StatusInstalled (1); each
-// entry points at a length byte followed by the text.
-constexpr int8_t kFirstStatus = ExeGuard::StatusCheckFailed;
-const uint8_t* const StatusMessageTable[] = {
-    &kCheckFailed.length,      &kRepairFailed.length, &kRecordWriteError.length,
-    &kVirusAtStart.length,     &kBlocked.length,      &kCuredAutomatically.length,
-    &kCuredWithConsent.length, &kClean.length,        &kInstalled.length,
-};
-static_assert(sizeof(StatusMessageTable) / sizeof(StatusMessageTable[0]) ==
-              ExeGuard::StatusInstalled - kFirstStatus + 1);
-
-void WriteStatusLine() {
-  int index = ExeGuard::GuardStatus - kFirstStatus;
-  if (index < 0 || index >= int(sizeof(StatusMessageTable) / sizeof(StatusMessageTable[0]))) return;
-  const uint8_t* message = StatusMessageTable[index];
-  TextConsole::WriteBytes(message + 1, message[0]);
-  TextConsole::WriteNewLine();
 }
-
-}  // namespace
 
 }  // namespace Demo
 
@@ -67,14 +36,12 @@ void ProgramMain() {
     ProgramExit(0);
   }
 
-  WriteStatusLine();
-  TextConsole::WriteText(kSeparator);
-  TextConsole::WriteNewLine();
-  TextConsole::WriteNewLine();
-
+  WriteStatusReport();
   Graph::CloseGraph();
 }
 
+// Every end of the program, the run-time's break and fault handlers included. Nothing else
+// runs here: in particular graphics mode stays on after a break.
 void ProgramExit(uint8_t exitCode) {
   TextConsole::CloseText();
   Runtime::Terminate(exitCode);

@@ -1,0 +1,51 @@
+// The one line that reports the self-check's outcome, then the separator and an empty line.
+#include "demo/StatusReport.h"
+
+#include "console/TextConsole.h"
+#include "exeguard/ExeGuard.h"
+
+namespace Demo {
+
+namespace {
+
+constexpr CountedText kSeparator("----------------------------------------------------");
+
+constexpr CountedText kClean("Вирус не обнаружен");
+constexpr CountedText kInstalled("Установлена защита файла (Первый запуск)");
+constexpr CountedText kCuredWithConsent("Вирус удален с разрешения пользователя");
+constexpr CountedText kCuredAutomatically("Вирус удален автоматически");
+constexpr CountedText kBlocked("Контроль блокирован ключом /NOANTI");
+constexpr CountedText kVirusAtStart("Вирус расположен в начале файла, удаление невозможно");
+constexpr CountedText kRecordWriteError("Ошибка записи ключа, защита не установлена");
+constexpr CountedText kRepairFailed("Вирус не удален: ошибка записи файла");
+constexpr CountedText kCheckFailed("Файл программы недоступен, проверка не выполнена");
+
+// StatusMessageTable, by GuardStatus from StatusCheckFailed (-7) to StatusInstalled (1); each
+// entry points at a length byte followed by the text.
+constexpr int8_t kFirstStatus = ExeGuard::StatusCheckFailed;
+const uint8_t* const StatusMessageTable[] = {
+    &kCheckFailed.length,      &kRepairFailed.length, &kRecordWriteError.length,
+    &kVirusAtStart.length,     &kBlocked.length,      &kCuredAutomatically.length,
+    &kCuredWithConsent.length, &kClean.length,        &kInstalled.length,
+};
+static_assert(sizeof(StatusMessageTable) / sizeof(StatusMessageTable[0]) ==
+              ExeGuard::StatusInstalled - kFirstStatus + 1);
+
+void WriteStatusLine() {
+  int index = ExeGuard::GuardStatus - kFirstStatus;
+  if (index < 0 || index >= int(sizeof(StatusMessageTable) / sizeof(StatusMessageTable[0]))) return;
+  const uint8_t* message = StatusMessageTable[index];
+  TextConsole::WriteBytes(message + 1, message[0]);
+  TextConsole::WriteNewLine();
+}
+
+}  // namespace
+
+void WriteStatusReport() {
+  WriteStatusLine();
+  TextConsole::WriteText(kSeparator);
+  TextConsole::WriteNewLine();
+  TextConsole::WriteNewLine();
+}
+
+}  // namespace Demo

@@ -1,0 +1,107 @@
+// The driver: start-up order, the graphics failure, the status report and the exit.
+#include <gtest/gtest.h>
+
+#include "console/TextConsole.h"
+#include "demo/StatusReport.h"
+#include "exeguard/ExeGuard.h"
+#include "graph/Graph.h"
+#include "platform/Runtime.h"
+#include "platform/host/FakeMachine.h"
+#include "tools/CgaDriverImage.h"
+
+namespace {
+
+const std::string kSeparator(52, '-');
+const std::string kGraphFailure = "Ошибка при установке графического режима\r\n";
+constexpr uint16_t kEsc = 0x011B;
+
+// Runs the program to its end and returns the exit code.
+int RunProgram() {
+  try {
+    ProgramMain();
+    ProgramExit(0);
+  } catch (const Fake::Exit& exit) {
+    return exit.code;
+  }
+  return -1;
+}
+
+TEST(StatusReport, EveryStatusHasItsMessageAndOthersNone) {
+  struct Case {
+    int8_t status;
+    std::string message;
+  };
+  const Case cases[] = {
+      {0, "Вирус не обнаружен"},
+      {1, "Установлена защита файла (Первый запуск)"},
+      {-1, "Вирус удален с разрешения пользователя"},
+      {-2, "Вирус удален автоматически"},
+      {-3, "Контроль блокирован ключом /NOANTI"},
+      {-4, "Вирус расположен в начале файла, удаление невозможно"},
+      {-5, "Ошибка записи ключа, защита не установлена"},
+      {-6, "Вирус не удален: ошибка записи файла"},
+      {-7, "Файл программы недоступен, проверка не выполнена"},
+      {2, ""}, {-8, ""}, {127, ""}, {-128, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.status));
+    Fake::Reset();
+    TextConsole::OpenText();
+    ExeGuard::GuardStatus = c.status;
+    Demo::WriteStatusReport();
+    std::string line = c.message.empty() ? "" : c.message + "\r\n";
+    EXPECT_EQ(Fake::machine().stdoutBytes, line + kSeparator + "\r\n\r\n");
+  }
+  ExeGuard::GuardStatus = 0;
+}
+
+TEST(Driver, WithoutTheDriverFileReportsInTextModeAndEndsWithZero) {
+  Fake::Reset();
+  Fake::machine().commandTail = " /NOANTI";
+  EXPECT_EQ(RunProgram(), 0);
+  EXPECT_EQ(Fake::machine().stdoutBytes, kGraphFailure) << "no status line, no prompt";
+  EXPECT_TRUE(Fake::machine().modeSets.empty());
+}
+
+TEST(Driver, ReportsTheStatusInGraphicsModeAndReturnsToTheStartMode) {
+  Fake::Reset();
+  Fake::machine().commandTail = " /NOANTI";
+  Fake::machine().files["CGA.BGI"].bytes = Graph::CgaDriverImage();
+  Fake::TypeKey(kEsc);
+  EXPECT_EQ(RunProgram(), 0);
+  EXPECT_EQ(Fake::machine().modeSets, (std::vector<uint8_t>{6, 3}));
+  EXPECT_EQ(Fake::machine().stdoutBytes.rfind("Контроль блокирован ключом /NOANTI\r\n" + kSeparator +
+                                                  "\r\n\r\n",
+                                              0),
+            0u);
+  EXPECT_TRUE(Fake::machine().blocks.empty());
+}
+
+TEST(Driver, GlyphVectorIsSetBeforeGraphicsMode) {
+  Fake::Reset();
+  Fake::machine().commandTail = " /NOANTI";
+  EXPECT_EQ(RunProgram(), 0);
+  const uint8_t* v = &Fake::machine().memory[0x1F * 4];
+  EXPECT_NE(Fake::DataObjectAt(v[0] | (v[1] << 8)), nullptr);
+}
+
+TEST(Driver, BreakEndsAtOnceWith255AndLeavesGraphicsModeOn) {
+  Fake::Reset();
+  Fake::machine().stdoutIsDevice = false;  // so that output is still pending at the break
+  TextConsole::OpenText();
+  Fake::machine().files["CGA.BGI"].bytes = Graph::CgaDriverImage();
+  Graph::SetUpGraphLibrary();
+  int16_t driver = Graph::kCga, mode = Graph::kCgaHi;
+  Graph::InitGraph(driver, mode, CountedString{});
+  TextConsole::WriteText(CountedText("abc"));
+  TextConsole::FlushText();
+  try {
+    ProgramExit(Runtime::kExitBreak);
+  } catch (const Fake::Exit& exit) {
+    EXPECT_EQ(exit.code, 255);
+  }
+  EXPECT_EQ(Fake::machine().stdoutBytes, "abc") << "pending output is written, nothing else";
+  EXPECT_EQ(Fake::machine().modeSets, std::vector<uint8_t>{6}) << "no CloseGraph";
+}
+
+}  // namespace
