@@ -12,7 +12,7 @@ constexpr uint32_t kMaxPiece = 65520;  // the largest block that one 16-bit coun
 constexpr uint32_t kParagraph = 16;
 constexpr uint16_t kBufferSize = 512;
 
-constexpr CountedText kCopyExtension("VIR");
+constexpr CountedText kCopyExtension(".VIR");
 constexpr CountedText kAtStart("Вирус расположен в начале файла.");
 constexpr CountedText kNoRemoval(" Удаление невозможно.");
 constexpr CountedText kPressKey("\r\nНажмите любую клавишу...");
@@ -35,18 +35,13 @@ void ReportVirusAtStart() {
 
 void InfectedCopyName(const CountedString& programPath, CountedString& copyName) {
   // Only a dot in the file name itself starts the extension: one in a directory name does not.
-  unsigned nameStart = 0;
-  for (unsigned i = 0; i < programPath.length; ++i)
-    if (IsPathSeparator(programPath.chars[i])) nameStart = i + 1;
-  unsigned keep = 0;
-  for (unsigned i = nameStart; i < programPath.length; ++i)
-    if (programPath.chars[i] == '.') keep = i + 1;
-  if (keep == 0) {
-    AssignText(copyName, programPath.chars, programPath.length);
-    AppendChar(copyName, '.');
-  } else {
-    AssignText(copyName, programPath.chars, keep);
+  unsigned dot = 0;  // 1-based; 0 while the file name has no dot
+  for (unsigned i = 0; i < programPath.length; ++i) {
+    uint8_t c = programPath.chars[i];
+    if (IsPathSeparator(c)) dot = 0;
+    if (c == '.') dot = i + 1;
   }
+  AssignText(copyName, programPath.chars, dot == 0 ? programPath.length : dot - 1);
   for (uint8_t c : kCopyExtension.chars) AppendChar(copyName, c);
 }
 
@@ -59,16 +54,14 @@ void CopyFileBody(GuardFile& from, GuardFile& to) {
   while (remaining != 0) {
     if (piece > remaining) piece = remaining;
     uint16_t count = static_cast<uint16_t>(piece);
-    uint16_t moved = 0;
     uint16_t segment;
+    // Only what was read goes out: after a failed read the count of 0 cuts the copy where it
+    // already ends.
     if (!onHeap) {
-      moved = ReadGuardFile(from, copyBuffer, count);
-      if (moved != 0) WriteGuardFile(to, copyBuffer, moved);
+      WriteGuardFile(to, copyBuffer, ReadGuardFile(from, copyBuffer, count));
     } else if (Dos::AllocateParagraphs(static_cast<uint16_t>((piece + kParagraph - 1) / kParagraph),
                                        segment)) {
-      moved = ReadGuardFileFar(from, segment, count);
-      // A count of 0 would cut the copy: a failed read writes nothing.
-      if (moved != 0) WriteGuardFileFar(to, segment, moved);
+      WriteGuardFileFar(to, segment, ReadGuardFileFar(from, segment, count));
       Dos::FreeParagraphs(segment);
     }
     // The bytes asked for, not those moved: a failing disk cannot keep the loop going.

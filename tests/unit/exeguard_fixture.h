@@ -142,8 +142,8 @@ class GuardTest : public ::testing::Test {
   }
 
   // One program start: the loader brings the record in, then the check runs.
-  int Start(const std::string& tail = "") {
-    LoadProgram();
+  int Start(const std::string& tail = "", bool load = true) {
+    if (load) LoadProgram();
     M().commandTail = tail;
     ExeGuard::GuardStartup();
     TextConsole::CloseText();

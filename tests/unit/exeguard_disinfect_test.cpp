@@ -1,0 +1,243 @@
+// Disinfection: the saved copy, the repair, the virus-at-the-start report and the copy's pieces.
+#include "graphinput/BiosConsole.h"
+#include "tests/unit/exeguard_fixture.h"
+
+namespace {
+
+using namespace ExeGuard;
+using namespace GuardFixture;
+
+const std::string kAtStartText =
+    "Вирус расположен в начале файла. Удаление невозможно.\r\nНажмите любую клавишу...";
+
+using Repair = GuardTest;
+
+TEST_F(Repair, PutsBackHeaderAndLengthAndLeavesTheBodyAlone) {
+  Install();
+  InfectAppending();
+  ProgramBytes()[100] = 0x90;  // a patch inside the body stays: only 28 bytes and the length return
+  std::vector<uint8_t> expected = installed_;
+  expected[100] = 0x90;
+  M().stdinBytes = "y\r\n";
+  EXPECT_EQ(Start(), StatusCuredWithConsent);
+  EXPECT_EQ(ProgramBytes(), expected);
+}
+
+TEST_F(Repair, SavesTheInfectedFileFirst) {
+  Install();
+  InfectAppending(70000);
+  std::vector<uint8_t> infected = ProgramBytes();
+  M().files[kCopy].bytes.assign(200000, 0xAA);  // an old copy, longer than the new one
+  EXPECT_EQ(Start(" /NOQUERY"), StatusCuredAutomatically);
+  EXPECT_EQ(M().files[kCopy].bytes, infected);
+  EXPECT_EQ(ProgramBytes(), installed_);
+}
+
+TEST_F(Repair, NoCopyTouchesNoCopy) {
+  Install();
+  InfectAppending();
+  M().files[kCopy].bytes = {1, 2, 3};
+  EXPECT_EQ(Start(" /NOCOPY /NOALARM"), StatusCuredAutomatically);
+  EXPECT_EQ(M().files[kCopy].bytes, (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_EQ(ProgramBytes(), installed_);
+
+  SetUp();
+  Install();
+  InfectAppending();
+  EXPECT_EQ(Start(" /NOCOPY /NOALARM"), StatusCuredAutomatically);
+  EXPECT_EQ(M().files.count(kCopy), 0u);
+}
+
+TEST_F(Repair, ACopyThatCannotBeCreatedDoesNotStopIt) {
+  Install();
+  InfectAppending();
+  M().files[kCopy] = Fake::File{{9, 9}, true};
+  M().stdinBytes = "\r\n";
+  EXPECT_EQ(Start(), StatusCuredWithConsent);
+  EXPECT_EQ(M().files[kCopy].bytes, (std::vector<uint8_t>{9, 9}));
+  EXPECT_EQ(ProgramBytes(), installed_);
+}
+
+TEST_F(Repair, ADiskThatFillsDuringTheCopyStillEndsAndRepairs) {
+  Install();
+  InfectAppending(30000);
+  M().freeParagraphs = 10000 / 16;
+  M().diskFree = 5000;
+  EXPECT_EQ(Start(" /NOALARM"), StatusCuredAutomatically);
+  EXPECT_EQ(M().files[kCopy].bytes.size(), 5000u);
+  EXPECT_EQ(M().allocations.size(), 4u) << "the loop counts the bytes asked for";
+  EXPECT_EQ(ProgramBytes(), installed_);
+}
+
+TEST_F(Repair, AShortWriteOfTheHeaderIsReported) {
+  Install();
+  InfectAppending();
+  M().maxWriteCount = 27;
+  EXPECT_EQ(Start(" /NOCOPY /NOALARM"), StatusRepairFailed);
+}
+
+using VirusAtStart = GuardTest;
+
+TEST_F(VirusAtStart, AnEntrySegmentNotAboveTheStoredOneLeavesTheFile) {
+  struct Case {
+    const char* name;
+    uint16_t installedCs;
+    void (*infect)();
+  } cases[] = {
+      {"e_ip and e_csum changed", 0x0000, [] { InfectAtStart(); }},
+      {"e_csum alone", 0x0000, [] { ProgramBytes()[0x12] ^= 1; }},
+      {"e_cs lowered", 0x0010, [] { SetWord(ProgramBytes(), 0x16, 0x000F); }},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    SetWord(ProgramBytes(), 0x16, c.installedCs);
+    Install();
+    c.infect();
+    std::vector<uint8_t> infected = ProgramBytes();
+    Fake::TypeKey(0x1E61);
+    Fake::TypeKey(0x1F73);
+    M().stdinBytes = "y\r\n";
+    EXPECT_EQ(Start(), StatusVirusAtStart) << c.name;
+    EXPECT_EQ(ProgramBytes(), infected) << c.name;
+    EXPECT_EQ(M().files[kCopy].bytes, infected) << c.name << ": the copy is made all the same";
+    const std::string& out = M().stdoutBytes;
+    ASSERT_GE(out.size(), kAtStartText.size());
+    EXPECT_EQ(out.substr(out.size() - kAtStartText.size()), kAtStartText) << c.name;
+    EXPECT_EQ(M().keyReads, 1) << c.name << ": one ordinary key ends the wait";
+    EXPECT_EQ(M().keys.size(), 1u) << c.name;
+  }
+}
+
+TEST_F(VirusAtStart, ShowsTwoLinesWithTheCursorAfterTheDots) {
+  Install();
+  InfectAtStart();
+  Fake::TypeKey(' ');
+  EXPECT_EQ(Start(" /NOQUERY"), StatusVirusAtStart);
+  // Alarm on row 0; the report's first two texts on row 1, the prompt on row 2.
+  std::string first = "Вирус расположен в начале файла. Удаление невозможно.";
+  std::string prompt = "Нажмите любую клавишу...";
+  EXPECT_EQ(M().ScreenRow(1).substr(0, first.size()), first);
+  EXPECT_EQ(M().ScreenRow(2).substr(0, prompt.size()), prompt);
+  EXPECT_EQ(M().cursorRow, 2);
+  EXPECT_EQ(M().cursorColumn, prompt.size());
+  EXPECT_EQ(M().stdoutWrites.back().substr(M().stdoutWrites.back().size() - 3), "...")
+      << "the prompt is flushed before the wait";
+}
+
+TEST_F(VirusAtStart, TakesAnExtendedKeyWhole) {
+  Install();
+  InfectAtStart();
+  Fake::TypeKey(Fake::Extended(0x3B));  // F1
+  EXPECT_EQ(Start(" /NOQUERY"), StatusVirusAtStart);
+  EXPECT_EQ(M().keyReads, 1);
+  EXPECT_EQ(BiosConsole::BiosKeyReady(), 0) << "no scan code left pending for the line editor";
+}
+
+TEST_F(VirusAtStart, NoAlarmShowsNothingAndWaitsForNothing) {
+  Install();
+  InfectAtStart();
+  EXPECT_EQ(Start(" /NOALARM"), StatusVirusAtStart);
+  EXPECT_EQ(M().stdoutBytes, "");
+  EXPECT_EQ(M().keyReads, 0);
+  EXPECT_EQ(M().keyStatusCalls, 0);
+}
+
+TEST_F(VirusAtStart, AFailedCopyChangesNothingOnTheConsole) {
+  Install();
+  InfectAtStart();
+  M().writeProtected = true;
+  Fake::TypeKey('k');
+  EXPECT_EQ(Start(" /NOQUERY"), StatusVirusAtStart);
+  EXPECT_EQ(M().stdoutBytes.substr(M().stdoutBytes.size() - kAtStartText.size()), kAtStartText);
+  EXPECT_EQ(M().keyReads, 1);
+}
+
+// CopyFileBody on its own: the executable as `from`, a fresh copy as `to`.
+class Pieces : public GuardTest {
+ protected:
+  std::vector<uint8_t> source_;
+
+  void Copy(uint32_t size) {
+    source_ = size >= 28 ? MakeProgram(size) : std::vector<uint8_t>(size, 0x5A);
+    M().files[kProgram].bytes = source_;
+    GuardFile from, to;
+    OpenGuardFile(from, Name(kProgram), Dos::kAccessReadWrite);
+    CreateGuardFile(to, Name(kCopy));
+    ASSERT_TRUE(from.open);
+    M().writeCounts.clear();
+    CopyFileBody(from, to);
+    CloseGuardFile(from);
+    CloseGuardFile(to);
+    EXPECT_TRUE(M().blocks.empty());
+  }
+
+  static CountedString Name(const std::string& s) {
+    CountedString t;
+    AssignText(t, reinterpret_cast<const uint8_t*>(s.data()), static_cast<unsigned>(s.size()));
+    return t;
+  }
+};
+
+TEST_F(Pieces, AreAsLargeAsTheHeapAllowsUpTo65520) {
+  struct Case {
+    uint32_t size;
+    uint16_t freeParagraphs;
+    std::vector<uint16_t> pieces;
+  } cases[] = {
+      {100000, 0x6000, {65520, 34480}},
+      {100000, 0x1000, {65520, 34480}},  // 65,536 free: still 65,520
+      {100000, 10000 / 16, std::vector<uint16_t>(10, 10000)},
+      {65520, 0xFFFF, {65520}},
+      {65521, 0xFFFF, {65520, 1}},
+      {35, 1, {16, 16, 3}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    M().freeParagraphs = c.freeParagraphs;
+    Copy(c.size);
+    EXPECT_EQ(M().writeCounts, c.pieces) << c.size << " bytes, " << c.freeParagraphs << " paragraphs";
+    EXPECT_EQ(M().files[kCopy].bytes, source_) << c.size << " bytes";
+    EXPECT_EQ(M().freeParagraphs, c.freeParagraphs) << "every block given back";
+    ASSERT_EQ(M().allocations.size(), c.pieces.size());
+    for (size_t i = 0; i < c.pieces.size(); ++i)
+      EXPECT_GE(uint32_t(M().allocations[i]) * 16, c.pieces[i]) << "piece " << i;
+  }
+}
+
+TEST_F(Pieces, WithoutAnyHeapGoThroughTheDataSegment) {
+  M().freeParagraphs = 0;
+  Copy(1300);
+  EXPECT_EQ(M().writeCounts, (std::vector<uint16_t>{512, 512, 276}));
+  EXPECT_EQ(M().files[kCopy].bytes, source_);
+  EXPECT_TRUE(M().allocations.empty());
+}
+
+TEST_F(Pieces, ShortWritesEndAfterTheSameNumberOfPieces) {
+  M().freeParagraphs = 0x1000;
+  M().maxWriteCount = 1000;
+  Copy(100000);
+  EXPECT_EQ(M().writeCounts, (std::vector<uint16_t>{65520, 34480}));
+  EXPECT_EQ(M().files[kCopy].bytes.size(), 2000u);
+}
+
+TEST_F(Pieces, AnEmptySourceWritesNothing) {
+  M().freeParagraphs = 0x1000;
+  Copy(0);
+  EXPECT_TRUE(M().writeCounts.empty()) << "a write of 0 bytes would cut the copy";
+  EXPECT_TRUE(M().files[kCopy].bytes.empty());
+}
+
+TEST_F(Pieces, AnUnopenedFileMovesNothing) {
+  GuardFile closed{0, false};
+  GuardFile to;
+  CreateGuardFile(to, Name(kCopy));
+  M().freeParagraphs = 0x1000;
+  M().stdinBytes = "must stay unread";
+  CopyFileBody(closed, to);
+  CloseGuardFile(to);
+  EXPECT_EQ(M().stdinBytes, "must stay unread") << "handle 0 is standard input";
+  EXPECT_TRUE(M().files[kCopy].bytes.empty());
+  EXPECT_TRUE(M().allocations.empty());
+}
+
+}  // namespace

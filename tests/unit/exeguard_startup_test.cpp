@@ -1,0 +1,298 @@
+// The start-up check: installation, verification, the alarm and the question, and when to skip.
+#include "tests/unit/exeguard_fixture.h"
+
+namespace {
+
+using namespace ExeGuard;
+using namespace GuardFixture;
+
+const std::string kAlarm = "Файл " + kProgram + " заражен вирусом !\a\r\n";
+const std::string kQuestion = "Удалять вирус (Y/N, умлч.-Y)? ";
+
+using Installation = GuardTest;
+
+TEST_F(Installation, FirstStartWritesTheRecordAndNothingElse) {
+  std::vector<uint8_t> before = ProgramBytes();
+  EXPECT_EQ(Start(), StatusInstalled);
+  const std::vector<uint8_t>& after = ProgramBytes();
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < after.size(); ++i)
+    if (i < kRecordPosition || i >= kRecordPosition + 35) {
+      ASSERT_EQ(after[i], before[i]) << "byte " << i;
+    }
+  EXPECT_EQ(M().writeCounts, std::vector<uint16_t>{35});
+  EXPECT_EQ(M().stdoutBytes, "");
+  EXPECT_TRUE(M().stdinReads.empty());
+
+  GuardRecord record;
+  std::memcpy(&record, after.data() + kRecordPosition, sizeof record);
+  EXPECT_EQ(record.Installed, 1);
+  EXPECT_EQ(record.StoredLength, int32_t(kProgramSize));
+  EXPECT_NE(record.MaskWord, 0xFFFF);
+  MaskHeaderWords(record);
+  EXPECT_EQ(0, std::memcmp(record.StoredHeader, before.data(), 28));
+  EXPECT_EQ(LoadedRecord.Installed, 0) << "the running program keeps the record it was loaded with";
+}
+
+TEST_F(Installation, MaskWordComesFromTheTimeOfDay) {
+  Start();
+  std::vector<uint8_t> first = ProgramBytes();
+  SetUp();
+  M().hours = 3;
+  M().minutes = 7;
+  M().seconds = 1;
+  M().hundredths = 9;
+  Start();
+  std::vector<uint8_t> second = ProgramBytes();
+  EXPECT_NE(WordAt(first, kRecordPosition + 33), WordAt(second, kRecordPosition + 33));
+  // Both decode to the same header.
+  for (const std::vector<uint8_t>* file : {&first, &second}) {
+    GuardRecord record;
+    std::memcpy(&record, file->data() + kRecordPosition, sizeof record);
+    MaskHeaderWords(record);
+    EXPECT_EQ(0, std::memcmp(record.StoredHeader, file->data(), 28));
+  }
+}
+
+TEST_F(Installation, AFailedWriteLeavesTheFileNotInstalled) {
+  struct Case {
+    const char* name;
+    void (*arrange)();
+    uint16_t error;
+  } cases[] = {
+      {"read-only attribute", [] { M().files[kProgram].readOnly = true; }, 0},
+      {"read-only medium", [] { M().readOnlyMedium = true; }, 5},
+      {"write-protected disk", [] { M().writeProtected = true; }, 150},
+      {"short write", [] { M().maxWriteCount = 20; }, 0},
+      {"no program path", [] { M().programPath = ""; }, 0},
+      {"program file missing", [] { M().programPath = "C:\\GONE.EXE"; }, 0},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    c.arrange();
+    std::vector<uint8_t> before = ProgramBytes();
+    EXPECT_EQ(Start(), StatusRecordWriteError) << c.name;
+    EXPECT_EQ(M().stdoutBytes, "") << c.name;
+    if (c.error != 0) {
+      EXPECT_EQ(M().lastError, c.error) << c.name;
+    }
+    // Whatever reached the disk, the Installed byte did not: the next start installs again.
+    EXPECT_EQ(ProgramBytes().size(), before.size()) << c.name;
+    EXPECT_EQ(ProgramBytes()[kRecordPosition + 32], 0) << c.name;
+    if (c.error == 150) {
+      M().writeProtected = false;
+      EXPECT_EQ(Start(), StatusInstalled) << "after " << c.name;
+    }
+  }
+}
+
+TEST_F(Installation, AnInstalledByteOfAnyNonZeroValueVerifies) {
+  Install();
+  ProgramBytes()[kRecordPosition + 32] = 2;
+  EXPECT_EQ(Start(), StatusClean);
+  EXPECT_EQ(ProgramBytes()[kRecordPosition + 32], 2) << "the record is never rewritten";
+}
+
+using NoAnti = GuardTest;
+
+TEST_F(NoAnti, BlocksEverythingWhateverElseIsGiven) {
+  for (const char* tail : {" /noanti", " /NoAnti", " /NOANTI /NOALARM", " /NOQUERY /NOANTI /NOCOPY"}) {
+    SetUp();
+    Install();
+    InfectAppending();
+    std::vector<uint8_t> infected = ProgramBytes();
+    M().stdinBytes = "y\r\n";
+    EXPECT_EQ(Start(tail), StatusBlocked) << tail;
+    EXPECT_EQ(ProgramBytes(), infected) << tail;
+    EXPECT_EQ(M().files.count(kCopy), 0u) << tail;
+    EXPECT_EQ(M().stdoutBytes, "") << tail;
+    EXPECT_TRUE(M().stdinReads.empty()) << tail;
+    EXPECT_TRUE(M().writeCounts.empty()) << tail;
+  }
+}
+
+TEST_F(NoAnti, OnTheFirstStartInstallsNothing) {
+  std::vector<uint8_t> built = ProgramBytes();
+  EXPECT_EQ(Start(" /NOANTI"), StatusBlocked);
+  EXPECT_EQ(ProgramBytes(), built);
+}
+
+using Verify = GuardTest;
+
+TEST_F(Verify, AnUnchangedFileIsCleanAndSilent) {
+  Install();
+  EXPECT_EQ(Start(), StatusClean);
+  EXPECT_EQ(ProgramBytes(), installed_);
+  EXPECT_TRUE(M().writeCounts.empty());
+  EXPECT_EQ(M().stdoutBytes, "");
+  EXPECT_TRUE(M().stdinReads.empty());
+}
+
+TEST_F(Verify, OnlyTheFirst28BytesCount) {
+  Install();
+  std::vector<uint8_t>& bytes = ProgramBytes();
+  bytes[28] ^= 0xFF;
+  bytes[300] ^= 0xFF;
+  bytes.insert(bytes.end(), 5000, 0xCC);
+  EXPECT_EQ(Start(), StatusClean);
+  EXPECT_EQ(M().stdoutBytes, "");
+}
+
+TEST_F(Verify, EveryOneOfTheFourteenWordsRaisesTheAlarm) {
+  for (unsigned word = 0; word < 14; ++word) {
+    SetUp();
+    Install();
+    ProgramBytes()[2 * word + (word % 2)] ^= 0x01;
+    M().stdinBytes = "n\r\n";
+    EXPECT_EQ(Start(), StatusBlocked) << "word " << word;
+    EXPECT_EQ(M().stdoutBytes, kAlarm + kQuestion) << "word " << word;
+  }
+}
+
+TEST_F(Verify, AlarmAndQuestionAreOneLineEach) {
+  Install();
+  InfectAppending();
+  M().stdinBytes = "n\r\n";
+  Start();
+  EXPECT_EQ(M().bells, 1);
+  EXPECT_EQ(M().ScreenRow(0).substr(0, kAlarm.size() - 3), kAlarm.substr(0, kAlarm.size() - 3));
+  EXPECT_EQ(M().ScreenRow(1).substr(0, kQuestion.size()), kQuestion);
+  EXPECT_EQ(M().cursorRow, 1);
+  EXPECT_EQ(M().cursorColumn, kQuestion.size()) << "the answer is typed after the question";
+  // The question is on screen before the answer is read.
+  ASSERT_EQ(M().stdoutWrites.size(), 2u);
+  EXPECT_EQ(M().stdoutWrites[1], kQuestion);
+}
+
+TEST_F(Verify, AnswersBeginningWithNDecline) {
+  for (const char* answer : {"n\r\n", "N\r\n", "no\r\n", "Nein, danke\r\n"}) {
+    SetUp();
+    Install();
+    InfectAppending();
+    std::vector<uint8_t> infected = ProgramBytes();
+    M().stdinBytes = std::string(answer) + "next\r\n";
+    EXPECT_EQ(Start(), StatusBlocked) << answer;
+    EXPECT_EQ(ProgramBytes(), infected) << answer;
+    EXPECT_EQ(M().files.count(kCopy), 0u) << answer;
+    EXPECT_EQ(M().stdinBytes, "next\r\n") << "only the answer line is read";
+  }
+}
+
+TEST_F(Verify, EveryOtherAnswerDisinfects) {
+  for (const char* answer : {"\r\n", "y\r\n", "Y\r\n", " n\r\n", "н\r\n", "Н\r\n", "д\r\n", "\x1A\r\n", ""}) {
+    SetUp();
+    Install();
+    InfectAppending();
+    M().stdinBytes = answer;
+    EXPECT_EQ(Start(), StatusCuredWithConsent) << "answer [" << answer << "]";
+    EXPECT_EQ(ProgramBytes(), installed_) << "answer [" << answer << "]";
+    EXPECT_EQ(M().files.count(kCopy), 1u) << "answer [" << answer << "]";
+  }
+}
+
+TEST_F(Verify, NoQueryShowsTheAlarmAndAsksNothing) {
+  Install();
+  InfectAppending();
+  EXPECT_EQ(Start(" /noquery"), StatusCuredAutomatically);
+  EXPECT_EQ(M().stdoutBytes, kAlarm);
+  EXPECT_TRUE(M().stdinReads.empty());
+  EXPECT_EQ(ProgramBytes(), installed_);
+
+  SetUp();
+  Install();
+  InfectAtStart();
+  Fake::TypeKey('x');
+  EXPECT_EQ(Start(" /NOQUERY"), StatusVirusAtStart);
+  EXPECT_EQ(M().stdoutBytes.substr(0, kAlarm.size()), kAlarm);
+  EXPECT_TRUE(M().stdinReads.empty());
+  EXPECT_EQ(M().keyReads, 1);
+}
+
+TEST_F(Verify, NoAlarmIsSilent) {
+  Install();
+  InfectAppending();
+  EXPECT_EQ(Start(" /NOALARM"), StatusCuredAutomatically);
+  EXPECT_EQ(ProgramBytes(), installed_);
+
+  SetUp();
+  Install();
+  InfectAtStart();
+  EXPECT_EQ(Start(" /NoAlarm /NOQUERY"), StatusVirusAtStart);
+  EXPECT_EQ(M().stdoutBytes, "");
+  EXPECT_TRUE(M().stdinReads.empty());
+  EXPECT_EQ(M().keyReads, 0);
+}
+
+TEST_F(Verify, AfterARepairTheNextStartIsClean) {
+  Install();
+  InfectAppending();
+  M().stdinBytes = "\r\n";
+  EXPECT_EQ(Start(), StatusCuredWithConsent);
+  M().stdoutBytes.clear();
+  EXPECT_EQ(Start(), StatusClean);
+  EXPECT_EQ(M().stdoutBytes, "");
+}
+
+using CheckImpossible = GuardTest;
+
+TEST_F(CheckImpossible, NoFileOrAShortOneGivesNoAlarm) {
+  struct Case {
+    const char* name;
+    void (*arrange)();
+  } cases[] = {
+      {"no program path", [] { M().programPath = ""; }},
+      {"file gone", [] { M().files.erase(kProgram); }},
+      {"34 bytes", [] { ProgramBytes().resize(34); }},
+      {"empty file", [] { ProgramBytes().clear(); }},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Install();
+    LoadProgram();
+    c.arrange();
+    M().stdinBytes = "y\r\n";
+    EXPECT_EQ(Start("", false), StatusCheckFailed) << c.name;
+    EXPECT_EQ(M().stdoutBytes, "") << c.name;
+    EXPECT_TRUE(M().stdinReads.empty()) << c.name;
+    EXPECT_TRUE(M().writeCounts.empty()) << c.name;
+    EXPECT_EQ(M().files.count(kCopy), 0u) << c.name;
+  }
+}
+
+TEST_F(CheckImpossible, AReadOnlyFileIsStillVerified) {
+  Install();
+  M().files[kProgram].readOnly = true;
+  EXPECT_EQ(Start(), StatusClean);
+
+  InfectAppending();
+  std::vector<uint8_t> infected = ProgramBytes();
+  M().stdinBytes = "\r\n";
+  EXPECT_EQ(Start(), StatusRepairFailed);
+  EXPECT_EQ(M().stdoutBytes, kAlarm + kQuestion);
+  EXPECT_EQ(ProgramBytes(), infected);
+  ASSERT_EQ(M().files.count(kCopy), 1u);
+  EXPECT_EQ(M().files[kCopy].bytes, infected) << "the copy could still be read and saved";
+}
+
+TEST_F(CheckImpossible, AReadOnlyMediumFailsTheRepair) {
+  Install();
+  InfectAppending();
+  std::vector<uint8_t> infected = ProgramBytes();
+  M().readOnlyMedium = true;
+  EXPECT_EQ(Start(" /NOQUERY"), StatusRepairFailed);
+  EXPECT_EQ(ProgramBytes(), infected);
+  EXPECT_EQ(M().files.count(kCopy), 0u);
+}
+
+TEST_F(CheckImpossible, AWriteProtectedDiskFailsTheRepairWithoutAPrompt) {
+  Install();
+  InfectAppending();
+  std::vector<uint8_t> infected = ProgramBytes();
+  M().writeProtected = true;
+  EXPECT_EQ(Start(" /NOALARM"), StatusRepairFailed);
+  EXPECT_EQ(M().lastError, 150);
+  EXPECT_EQ(ProgramBytes(), infected);
+  EXPECT_EQ(M().stdoutBytes, "");
+}
+
+}  // namespace
