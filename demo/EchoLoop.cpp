@@ -1,0 +1,40 @@
+// The echo loop: each line is read, split into its three fields and printed back in columns.
+#include "demo/EchoLoop.h"
+
+#include "console/TextConsole.h"
+#include "fields/FieldScanner.h"
+#include "fields/Numbers.h"
+#include "graphinput/LineEditor.h"
+
+namespace GraphInput {
+
+CountedString InputLine;
+uint8_t EscPressed;
+int16_t ScanPos;
+CountedString WordField;
+int16_t IntValue;
+Float48 RealValue;
+
+namespace {
+constexpr CountedText kPrompt("Строка, целое, вещественное: ");
+static_assert(kPrompt.length == 29);
+}  // namespace
+
+void EchoLoop() {
+  for (;;) {
+    // The editor takes the BIOS cursor as the start of the line, so the prompt must be out.
+    TextConsole::WriteText(kPrompt);
+    TextConsole::FlushText();
+    ReadLine(InputLine, EscPressed);
+    if (EscPressed) return;
+    TextConsole::WriteNewLine();
+    ScanEchoFields(InputLine, WordField, IntValue, RealValue, ScanPos);
+    CountedString numbers;
+    Numbers::FormatEchoNumbers(IntValue, RealValue, numbers);
+    TextConsole::WriteText(WordField);
+    TextConsole::WriteText(numbers);
+    TextConsole::WriteNewLine();
+  }
+}
+
+}  // namespace GraphInput

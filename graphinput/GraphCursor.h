@@ -1,0 +1,21 @@
+// The blinking bar that marks the text cursor's cell in graphics modes, where the BIOS shows none.
+#pragma once
+
+#include <stdint.h>
+
+namespace GraphInput {
+
+// Added to the cursor's column and row before the bar's pixel position is worked out.
+constexpr uint8_t CursorShiftColumn = 0;
+constexpr uint8_t CursorShiftRow = 0;
+
+// 8x8 images in the library's layout (width - 1, height - 1, then the rows from the top): for
+// one bit a pixel the bar is rows 5 and 6, for two bits rows 6 and 7 in colour 3.
+extern const uint8_t CursorImage1Bit[12];
+extern const uint8_t CursorImage2Bit[20];
+
+// Blinks the bar under the BIOS cursor until a key is waiting; the key stays unread and the
+// screen is left as it was. Only with the graphics mode on.
+void WaitKeyBlinking();
+
+}  // namespace GraphInput

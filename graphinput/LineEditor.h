@@ -1,0 +1,18 @@
+// Line input in graphics mode: typing, insert and overwrite, cursor keys and deletion in place.
+#pragma once
+
+#include <stdint.h>
+
+#include "common/CountedString.h"
+
+namespace GraphInput {
+
+// Reads a line that starts at the BIOS cursor and stays on its row. Enter returns it with
+// escPressed 0 and writes a line end; Esc returns what was typed with escPressed 1 and writes
+// nothing more. A character that would reach the row's last column is refused with a bell.
+void ReadLine(CountedString& line, uint8_t& escPressed);
+
+// 1 while typed characters are inserted, 0 while they overwrite; Ins switches, for the run.
+uint8_t InsertModeOn();
+
+}  // namespace GraphInput
