@@ -70,11 +70,11 @@ void WriteNewLine() {
 void ReadFirstChar(CountedString& answer) {
   answer.length = 0;
   int c = NextInputByte();
-  if (c == kEndOfInput || c == kCtrlZ) return;
-  if (c != kCr && c != kLf) {
+  if (c != kEndOfInput && c != kCtrlZ && c != kCr && c != kLf) {
     answer.length = 1;
     answer.chars[0] = static_cast<uint8_t>(c);
   }
+  // A line that begins with Ctrl-Z still ends with its CR LF, which must not answer the next call.
   while (c != kLf && c != kEndOfInput) c = NextInputByte();
 }
 
