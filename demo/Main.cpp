@@ -1,5 +1,6 @@
 // The program's entry: the start-up order, graphics set-up, the status report, the main phase.
 #include "console/TextConsole.h"
+#include "demo/EchoLoop.h"
 #include "demo/StatusReport.h"
 #include "exeguard/ExeGuard.h"
 #include "graph/Graph.h"
@@ -37,6 +38,7 @@ void ProgramMain() {
   }
 
   WriteStatusReport();
+  GraphInput::EchoLoop();
   Graph::CloseGraph();
 }
 
