@@ -26,6 +26,7 @@ bool KeystrokeWaiting() {
 void Wait(uint16_t cx, uint16_t dx) {
   machine().waits.push_back({cx, dx});
   machine().now += (uint32_t(cx) << 16) | dx;
+  if (machine().onWait) machine().onWait();
 }
 
 void SetCursorPosition(uint8_t, uint8_t row, uint8_t column) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -80,6 +81,7 @@ struct Machine {
   std::deque<Key> keys;
   uint64_t now = 0;  // microseconds
   std::vector<std::pair<uint16_t, uint16_t>> waits;  // CX, DX of every INT 15h AH=86h
+  std::function<void()> onWait;  // run after every wait, to look at the screen mid-wait
   int keyStatusCalls = 0;
   int keyReads = 0;
 
