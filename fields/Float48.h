@@ -17,4 +17,24 @@ Float48 Float48Multiply(const Float48& a, const Float48& b);
 // The nearest 32-bit integer, a half away from zero (the value must fit).
 int32_t Float48Round(const Float48& value);
 
+// A whole number rounded once (exact below 2^40).
+void Float48FromWhole(uint64_t value, Float48& result);
+
+// The operations the conversions are built on. Each result may be one of the operands. A result
+// whose exponent would pass 255 sets `overflow` (which is never cleared here, so one flag can
+// watch a chain of operations) and is stored as 0; one whose exponent falls below 1 is 0
+// without an error. Zeros come out as six zero bytes.
+//
+// Product and quotient take the sign of a ^ b. The sum adds magnitudes and takes the sign of the
+// operand with the larger exponent (the conversions never add values of opposite signs). A quotient by zero overflows.
+void Float48Multiply(const Float48& a, const Float48& b, Float48& product, bool& overflow);
+void Float48Divide(const Float48& a, const Float48& b, Float48& quotient, bool& overflow);
+void Float48Add(const Float48& a, const Float48& b, Float48& sum, bool& overflow);
+void Float48Times10(Float48& value, bool& overflow);
+
+// 10^n for n = 0..38: 10^(4(n div 4)) rounded once, then multiplied by ten n mod 4 times.
+void Float48PowerOfTen(int16_t n, Float48& power);
+// value × 10^n for n >= 0, value ÷ 10^-n for n < 0 (n = -38..38), one rounded operation.
+void Float48Scale(Float48& value, int16_t n, bool& overflow);
+
 }  // namespace Numbers

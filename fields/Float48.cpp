@@ -1,0 +1,180 @@
+// Float48 arithmetic on integer significands, every operation ending in one rounding routine.
+#include "fields/Float48.h"
+
+namespace Numbers {
+
+namespace {
+
+constexpr uint8_t kSignBit = 0x80;
+constexpr uint64_t kHiddenBit = uint64_t(1) << 39;
+// The power of two of a significand's lowest bit is the exponent byte minus this (bias 129 and
+// 39 fraction bits).
+constexpr int16_t kUnitExponent = 168;
+constexpr uint8_t kMaxExponent = 255;
+// Bits of a quotient: 40 significand bits and the one below, for a quotient of 1/2 or more.
+constexpr int16_t kQuotientBits = 42;
+
+// 10^(4k), k = 0..9, each rounded once from its exact value.
+constexpr Float48 kTenThousandPowers[10] = {
+    {{0x81, 0x00, 0x00, 0x00, 0x00, 0x00}}, {{0x8E, 0x00, 0x00, 0x00, 0x40, 0x1C}},
+    {{0x9B, 0x00, 0x00, 0x20, 0xBC, 0x3E}}, {{0xA8, 0x00, 0x10, 0xA5, 0xD4, 0x68}},
+    {{0xB6, 0x04, 0xBF, 0xC9, 0x1B, 0x0E}}, {{0xC3, 0xAC, 0xC5, 0xEB, 0x78, 0x2D}},
+    {{0xD0, 0xCD, 0xCE, 0x1B, 0xC2, 0x53}}, {{0xDE, 0xF9, 0x78, 0x39, 0x3F, 0x01}},
+    {{0xEB, 0x2B, 0xA8, 0xAD, 0xC5, 0x1D}}, {{0xF8, 0xC9, 0x7B, 0xCE, 0x97, 0x40}}};
+
+// The 40-bit significand with its leading 1, or 0 for a zero.
+uint64_t Significand(const Float48& value) {
+  if (value.bytes[0] == 0) return 0;
+  uint64_t bits = 0;
+  for (uint8_t i = 5; i != 0; --i) bits = bits << 8 | value.bytes[i];
+  return bits | kHiddenBit;  // the leading 1 takes the place of the sign bit
+}
+
+uint8_t Sign(const Float48& value) { return value.bytes[5] & kSignBit; }
+
+void SetZero(Float48& value) {
+  for (uint8_t& byte : value.bytes) byte = 0;
+}
+
+// Stores significand × 2^scale rounded to the nearest Float48, a half going up. The significand
+// may be the exact result cut off below its 41st significant bit: with halves going up, the bit
+// behind the last kept one decides alone, so what lies beyond it never matters.
+void RoundTo(uint64_t significand, int16_t scale, uint8_t sign, Float48& result, bool& overflow) {
+  if (significand == 0) return SetZero(result);
+  constexpr uint64_t kGuardOne = uint64_t(1) << 40;
+  while (significand >= 2 * kGuardOne) {
+    significand >>= 1;
+    ++scale;
+  }
+  while (significand < kGuardOne) {
+    significand <<= 1;
+    --scale;
+  }
+  significand = (significand + 1) >> 1;
+  ++scale;
+  if (significand == 2 * kHiddenBit) {
+    significand = kHiddenBit;
+    ++scale;
+  }
+  const int16_t exponent = scale + kUnitExponent;
+  if (exponent < 1) return SetZero(result);
+  if (exponent > kMaxExponent) {
+    overflow = true;
+    return SetZero(result);
+  }
+  result.bytes[0] = static_cast<uint8_t>(exponent);
+  for (uint8_t i = 1; i != 6; ++i) {
+    result.bytes[i] = static_cast<uint8_t>(significand);
+    significand >>= 8;
+  }
+  result.bytes[5] = (result.bytes[5] & ~kSignBit) | sign;
+}
+
+}  // namespace
+
+Float48 Float48FromInteger(int32_t value) {
+  Float48 result;
+  bool overflow = false;
+  const uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : value;
+  RoundTo(magnitude, 0, value < 0 ? kSignBit : 0, result, overflow);
+  return result;
+}
+
+void Float48FromWhole(uint64_t value, Float48& result) {
+  bool overflow = false;
+  RoundTo(value, 0, 0, result, overflow);
+}
+
+int32_t Float48Round(const Float48& value) {
+  const uint64_t significand = Significand(value);
+  const int16_t scale = value.bytes[0] - kUnitExponent;
+  uint64_t magnitude;
+  if (scale >= 0) {
+    magnitude = significand << (scale & 31);  // beyond 32 bits: only kept clear of wild shifts
+  } else if (scale < -63) {
+    magnitude = 0;
+  } else {
+    magnitude = ((significand >> (-scale - 1)) + 1) >> 1;
+  }
+  const uint32_t low = static_cast<uint32_t>(magnitude);
+  return static_cast<int32_t>(Sign(value) ? 0u - low : low);
+}
+
+void Float48Multiply(const Float48& a, const Float48& b, Float48& product, bool& overflow) {
+  const uint64_t sa = Significand(a);
+  const uint64_t sb = Significand(b);
+  const uint32_t a0 = static_cast<uint32_t>(sa), a1 = static_cast<uint32_t>(sa >> 32);
+  const uint32_t b0 = static_cast<uint32_t>(sb), b1 = static_cast<uint32_t>(sb >> 32);
+  // The 80-bit product without its low 32 bits, from 32 × 32-bit pieces.
+  const uint64_t high = (uint64_t(a0) * b0 >> 32) + uint64_t(a1) * b0 + uint64_t(a0) * b1 +
+                        (uint64_t(a1 * b1) << 32);
+  RoundTo(high, a.bytes[0] + b.bytes[0] - 2 * kUnitExponent + 32, Sign(a) ^ Sign(b), product,
+          overflow);
+}
+
+Float48 Float48Multiply(const Float48& a, const Float48& b) {
+  Float48 product;
+  bool overflow = false;
+  Float48Multiply(a, b, product, overflow);
+  return product;
+}
+
+void Float48Divide(const Float48& a, const Float48& b, Float48& quotient, bool& overflow) {
+  const uint64_t divisor = Significand(b);
+  if (divisor == 0) {
+    overflow = true;
+    return SetZero(quotient);
+  }
+  // Shift and subtract: the 386 has no 64-bit division, and the run-time's would be no faster.
+  uint64_t rest = Significand(a);
+  uint64_t bits = 0;
+  for (int16_t i = 0; i != kQuotientBits; ++i) {
+    bits <<= 1;
+    if (rest >= divisor) {
+      rest -= divisor;
+      bits |= 1;
+    }
+    rest <<= 1;
+  }
+  RoundTo(bits, a.bytes[0] - b.bytes[0] - (kQuotientBits - 1), Sign(a) ^ Sign(b), quotient,
+          overflow);
+}
+
+void Float48Add(const Float48& a, const Float48& b, Float48& sum, bool& overflow) {
+  const Float48* larger = &a;
+  const Float48* smaller = &b;
+  if (a.bytes[0] < b.bytes[0]) {
+    larger = &b;
+    smaller = &a;
+  }
+  const uint64_t large = Significand(*larger), small = Significand(*smaller);
+  const int16_t exponent = larger->bytes[0];
+  int16_t distance = exponent - smaller->bytes[0];
+  // One bit below the larger operand's last holds the deciding half; beyond 41 places the
+  // smaller one cannot reach it.
+  if (distance > 41) distance = 41;
+  RoundTo((large << 1) + ((small << 1) >> distance), exponent - kUnitExponent - 1, Sign(*larger),
+          sum, overflow);
+}
+
+void Float48Times10(Float48& value, bool& overflow) {
+  RoundTo(Significand(value) * 10, value.bytes[0] - kUnitExponent, Sign(value), value, overflow);
+}
+
+void Float48PowerOfTen(int16_t n, Float48& power) {
+  bool overflow = false;  // 10^38 is far below the largest value
+  power = kTenThousandPowers[n >> 2];
+  for (int16_t i = n & 3; i != 0; --i) Float48Times10(power, overflow);
+}
+
+void Float48Scale(Float48& value, int16_t n, bool& overflow) {
+  Float48 power;
+  Float48PowerOfTen(n < 0 ? -n : n, power);
+  if (n < 0) {
+    Float48Divide(value, power, value, overflow);
+  } else {
+    Float48Multiply(value, power, value, overflow);
+  }
+}
+
+}  // namespace Numbers

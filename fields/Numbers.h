@@ -1,0 +1,31 @@
+// Text to numbers and back: 32-bit integers and Float48 reals, in the forms the echo shows.
+#pragma once
+
+#include <stdint.h>
+
+#include "common/CountedString.h"
+#include "fields/Float48.h"
+
+namespace Numbers {
+
+// Each gives the value and the 1-based position of the first character it could not use (the
+// length + 1 when it used them all, 0 when the whole text is a number); on an error the value is
+// 0. Leading blanks are skipped, trailing ones are errors.
+void ParseInteger(const CountedString& text, int32_t& value, int16_t& errorPosition);
+void ParseReal(const CountedString& text, Float48& value, int16_t& errorPosition);
+
+// Right-aligned in `width` columns with blanks in front; a longer text is never cut.
+void FormatInteger(int32_t value, int16_t width, CountedString& text);
+// Fixed point with `decimals` places (at most 11 count), never more than 11 significant digits.
+void FormatReal(const Float48& value, int16_t width, int16_t decimals, CountedString& text);
+
+// Columns of the echo line.
+constexpr int16_t kEchoIntegerWidth = 10;
+constexpr int16_t kEchoRealWidth = 10;
+constexpr int16_t kEchoDecimals = 4;
+// The echo line behind its word: the integer in 10 columns, then the real in 10 columns with 4
+// decimals, as one text (at most 63 bytes). The word goes out on its own before it, because a
+// word of up to 255 bytes and the numbers together need not fit one CountedString.
+void FormatEchoNumbers(int16_t integerValue, const Float48& realValue, CountedString& text);
+
+}  // namespace Numbers

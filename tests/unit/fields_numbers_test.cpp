@@ -1,0 +1,404 @@
+// The conversions' fixed cases: Float48 layout, powers of ten, parsing and formatting tables.
+#include <gtest/gtest.h>
+#include <stdint.h>
+
+#include <string>
+
+#include "fields/Float48.h"
+#include "fields/Numbers.h"
+
+namespace {
+
+using Bytes = std::array<uint8_t, 6>;
+
+CountedString Counted(const std::string& s) {
+  CountedString c{};
+  c.length = static_cast<uint8_t>(s.size());
+  for (size_t i = 0; i < s.size(); ++i) c.chars[i] = static_cast<uint8_t>(s[i]);
+  return c;
+}
+
+std::string Text(const CountedString& c) {
+  return std::string(reinterpret_cast<const char*>(c.chars), c.length);
+}
+
+Float48 Real(const Bytes& b) {
+  Float48 f;
+  for (int i = 0; i < 6; ++i) f.bytes[i] = b[i];
+  return f;
+}
+
+Bytes BytesOf(const Float48& f) {
+  Bytes b;
+  for (int i = 0; i < 6; ++i) b[i] = f.bytes[i];
+  return b;
+}
+
+std::string Hex(const Bytes& b) {
+  char buffer[20];
+  snprintf(buffer, sizeof buffer, "%02X %02X %02X %02X %02X %02X", b[0], b[1], b[2], b[3], b[4],
+           b[5]);
+  return buffer;
+}
+
+Bytes Parse(const std::string& text, int16_t& error) {
+  Float48 value;
+  Numbers::ParseReal(Counted(text), value, error);
+  return BytesOf(value);
+}
+
+constexpr Bytes kZero = {0, 0, 0, 0, 0, 0};
+constexpr Bytes kOne = {0x81, 0, 0, 0, 0, 0};
+constexpr Bytes kPi = {0x82, 0xDC, 0x80, 0xCF, 0x0F, 0x49};
+constexpr Bytes kLargest = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F};
+constexpr Bytes kSmallest = {0x01, 0, 0, 0, 0, 0};
+
+TEST(Float48Layout, ExamplesHaveTheirBytes) {
+  struct Case {
+    int32_t integer;
+    Bytes bytes;
+  } cases[] = {
+      {1, kOne},
+      {-1, {0x81, 0, 0, 0, 0, 0x80}},
+      {10, {0x84, 0, 0, 0, 0, 0x20}},
+      {0, kZero},
+      {-2147483647 - 1, {0xA0, 0, 0, 0, 0, 0x80}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Hex(c.bytes), Hex(BytesOf(Numbers::Float48FromInteger(c.integer)))) << c.integer;
+  }
+  int16_t error;
+  EXPECT_EQ(Hex({0x80, 0, 0, 0, 0, 0}), Hex(Parse("0.5", error)));
+  EXPECT_EQ(Hex({0x82, 0, 0, 0, 0, 0x20}), Hex(Parse("2.5", error)));
+  EXPECT_EQ(Hex(kPi), Hex(Parse("3.14159", error)));
+  EXPECT_EQ(Hex({0x7D, 0xCD, 0xCC, 0xCC, 0xCC, 0x4C}), Hex(Parse("0.1", error)));
+}
+
+TEST(Float48Layout, ZeroExponentIsZeroWhateverTheOtherBytes) {
+  const Float48 dirtyZero = Real({0, 0x12, 0x34, 0x56, 0x78, 0x9A});
+  EXPECT_EQ(0, Numbers::Float48Round(dirtyZero));
+  EXPECT_EQ(Hex(kZero), Hex(BytesOf(Numbers::Float48Multiply(dirtyZero, Real(kLargest)))));
+  Float48 sum;
+  bool overflow = false;
+  Numbers::Float48Add(dirtyZero, Real(kOne), sum, overflow);
+  EXPECT_EQ(Hex(kOne), Hex(BytesOf(sum)));
+}
+
+TEST(Float48Layout, OverflowAndUnderflowAtTheEdgesOfTheExponent) {
+  Float48 r;
+  bool overflow = false;
+  Numbers::Float48Multiply(Real(kLargest), Real({0x82, 0, 0, 0, 0, 0}), r, overflow);
+  EXPECT_TRUE(overflow);
+  EXPECT_EQ(Hex(kZero), Hex(BytesOf(r)));
+
+  overflow = false;
+  Numbers::Float48Divide(Real(kSmallest), Real({0x82, 0, 0, 0, 0, 0}), r, overflow);
+  EXPECT_FALSE(overflow);
+  EXPECT_EQ(Hex(kZero), Hex(BytesOf(r)));
+
+  // Just below the smallest value, but rounding up onto it: a value, not zero.
+  Numbers::Float48Multiply(Real({0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}),
+                           Real({0x80, 0x01, 0, 0, 0, 0}), r, overflow);
+  EXPECT_FALSE(overflow);
+  EXPECT_EQ(Hex(kSmallest), Hex(BytesOf(r)));
+
+  // The sum of the largest value with its last bit's half rounds past the largest.
+  overflow = false;
+  Numbers::Float48Add(Real(kLargest), Real({0xD7, 0, 0, 0, 0, 0}), r, overflow);
+  EXPECT_TRUE(overflow);
+  overflow = false;
+  Numbers::Float48Divide(Real(kOne), Real(kZero), r, overflow);
+  EXPECT_TRUE(overflow);
+}
+
+TEST(Float48Layout, RoundHalvesAwayFromZero) {
+  // Float48Round is what turns a paragraph count times 16 back into bytes.
+  const Float48 sixteen = Real({0x85, 0, 0, 0, 0, 0});
+  EXPECT_EQ(16 * 40960, Numbers::Float48Round(
+                            Numbers::Float48Multiply(Numbers::Float48FromInteger(40960), sixteen)));
+  struct Case {
+    const char* text;
+    int32_t rounded;
+  } cases[] = {{"2.5", 3},   {"-2.5", -3}, {"2.4999", 2}, {"0.5", 1},
+               {"-0.5", -1}, {"0.49", 0},  {"1e-30", 0},  {"2147483647", 2147483647}};
+  for (const Case& c : cases) {
+    int16_t error;
+    EXPECT_EQ(c.rounded, Numbers::Float48Round(Real(Parse(c.text, error)))) << c.text;
+  }
+}
+
+TEST(Float48Layout, PowersOfTenGivenForChecking) {
+  const std::pair<int, Bytes> cases[] = {
+      {0, kOne},
+      {20, {0xC3, 0xAC, 0xC5, 0xEB, 0x78, 0x2D}},
+      {36, {0xF8, 0xC9, 0x7B, 0xCE, 0x97, 0x40}},
+      {38, {0xFF, 0xB5, 0x50, 0x99, 0x76, 0x16}},
+  };
+  for (const auto& [n, bytes] : cases) {
+    Float48 p;
+    Numbers::Float48PowerOfTen(static_cast<int16_t>(n), p);
+    EXPECT_EQ(Hex(bytes), Hex(BytesOf(p))) << "10^" << n;
+  }
+}
+
+TEST(ParseInteger, Table) {
+  struct Case {
+    std::string text;
+    int32_t value;
+    int16_t error;
+  } cases[] = {
+      {"1", 1, 0},
+      {"   7", 7, 0},
+      {"+12", 12, 0},
+      {"-0", 0, 0},
+      {"$FF", 255, 0},
+      {"-$ff", -255, 0},
+      {"$ffff", 65535, 0},
+      {"$FFFFFFFF", -1, 0},
+      {"$80000000", -2147483647 - 1, 0},
+      {"$100000000", 0, 10},
+      {"32768", 32768, 0},
+      {"2147483647", 2147483647, 0},
+      {"2147483648", 0, 11},
+      {"-2147483648", -2147483647 - 1, 0},
+      {"-2147483649", 0, 12},
+      {"3000000000", 0, 10},
+      {"99999999999", 0, 10},
+      {"12abc", 0, 3},
+      {"abc", 0, 1},
+      {"", 0, 1},
+      {"  ", 0, 3},
+      {"-", 0, 2},
+      {"$", 0, 2},
+      {"$g", 0, 2},
+      {"--5", 0, 2},
+      {"1 ", 0, 2},
+      {"0x10", 0, 2},
+      // The 2^28 limit before each digit, in both forms.
+      {"268435455", 268435455, 0},
+      {"2684354560", 0, 10},
+      {"-2684354560", 0, 11},
+      {"2684354559", 0, 11},
+      {"268435455x", 0, 10},
+      {"$FFFFFFF", 268435455, 0},
+      {"$10000000", 268435456, 0},
+      {"-$80000001", 2147483647, 0},
+      {"+$", 0, 3},
+      {"+", 0, 2},
+      {"\t1", 0, 1},
+      {"0000000000000000000042", 42, 0},
+  };
+  for (const Case& c : cases) {
+    int32_t value = 12345;
+    int16_t error = 99;
+    Numbers::ParseInteger(Counted(c.text), value, error);
+    EXPECT_EQ(c.error, error) << '"' << c.text << '"';
+    EXPECT_EQ(c.value, value) << '"' << c.text << '"';
+  }
+}
+
+TEST(ParseReal, Table) {
+  const Bytes hundredOctillion = {0xFF, 0xB5, 0x50, 0x99, 0x76, 0x16};
+  struct Case {
+    std::string text;
+    Bytes value;
+    int16_t error;
+  } cases[] = {
+      {"3.14159", kPi, 0},
+      {" 1", kOne, 0},
+      {"  -2.5", {0x82, 0, 0, 0, 0, 0xA0}, 0},
+      {".5", {0x80, 0, 0, 0, 0, 0}, 0},
+      {"5.", {0x83, 0, 0, 0, 0, 0x20}, 0},
+      {".", kZero, 0},
+      {"-.", kZero, 0},
+      {".e5", kZero, 0},
+      {"1E2", {0x87, 0, 0, 0, 0, 0x48}, 0},
+      {"1.5e+3", {0x8B, 0, 0, 0, 0x80, 0x3B}, 0},
+      {"1e05", {0x91, 0, 0, 0, 0x50, 0x43}, 0},
+      {"1e$A", {0xA2, 0, 0, 0xF9, 0x02, 0x15}, 0},
+      {"314159e-5", kPi, 0},
+      {"1e-63", kZero, 0},
+      {"0.00000000001e-63", kZero, 0},
+      {"0.000000000001e-63", kZero, 19},
+      {"0.1e39", hundredOctillion, 0},
+      {"0.01e40", hundredOctillion, 0},
+      {"1e38", hundredOctillion, 0},
+      {"1" + std::string(38, '0'), {0xFF, 0xB6, 0x50, 0x99, 0x76, 0x16}, 0},
+      {"1.7e38", {0xFF, 0x67, 0x3C, 0x9E, 0xC9, 0x7F}, 0},
+      {"1.8e38", kZero, 7},
+      {"2e38", kZero, 5},
+      {"1e39", kZero, 5},
+      {"1e63", kZero, 5},
+      {"1e64", kZero, 5},
+      {std::string(39, '9'), kZero, 40},
+      {"e5", kZero, 1},
+      {"-", kZero, 2},
+      {"1e", kZero, 3},
+      {"1e+", kZero, 4},
+      {"1e$G", kZero, 4},
+      {"1e 5", kZero, 3},
+      {"1 ", kZero, 2},
+      {"12x", kZero, 3},
+      {"1.2.3", kZero, 4},
+      {"$10", kZero, 1},
+      // Further edges of the same rules.
+      {"", kZero, 1},
+      {"   ", kZero, 4},
+      {"-0", kZero, 0},  // no negative zero
+      {"-1e-63", kZero, 0},
+      {"1e$FFFFFFFF", {0x7D, 0xCD, 0xCC, 0xCC, 0xCC, 0x4C}, 0},  // the exponent is -1
+      {"1e-$1", {0x7D, 0xCD, 0xCC, 0xCC, 0xCC, 0x4C}, 0},
+      {"1e2147483648", kZero, 13},  // beyond 32 bits
+      {"1e2684354560", kZero, 12},  // the 2^28 limit before a digit
+      {"1e5x", kZero, 4},
+      {"1e$1g", kZero, 5},
+      {"+.5", {0x80, 0, 0, 0, 0, 0}, 0},
+      {"0." + std::string(74, '0'), kZero, 0},  // d = -74
+      {"0." + std::string(75, '0'), kZero, 78},
+      {"1.5e", kZero, 5},
+      {"1\t", kZero, 2},
+  };
+  for (const Case& c : cases) {
+    int16_t error = 99;
+    Bytes value = Parse(c.text, error);
+    EXPECT_EQ(c.error, error) << '"' << c.text << '"';
+    EXPECT_EQ(Hex(c.value), Hex(value)) << '"' << c.text << '"';
+  }
+}
+
+TEST(ParseReal, SeventeenOctillionLiesJustBelowTheLargest) {
+  int16_t error;
+  Bytes value = Parse("1.7e38", error);
+  EXPECT_EQ(0, error);
+  EXPECT_EQ(0xFF, value[0]);
+  EXPECT_LT(value[5], 0x80);
+}
+
+TEST(FormatReal, EchoColumnsTable) {
+  struct Case {
+    std::string text;
+    std::string printed;
+    int blanks;
+  } cases[] = {
+      {"3.14159", "3.1416", 4},
+      {"0", "0.0000", 4},
+      {"-1.5", "-1.5000", 3},
+      {"0.1", "0.1000", 4},
+      {"0.12345", "0.1235", 4},
+      {"0.00005", "0.0001", 4},
+      {"-0.00005", "-0.0001", 3},
+      {"-0.00015", "-0.0002", 3},
+      {"0.00004", "0.0000", 4},
+      {"0.000049999", "0.0000", 4},
+      {"-0.00001", "-0.0000", 3},
+      {"1.00005", "1.0001", 4},
+      {"2.00005", "2.0000", 4},
+      {"4.00005", "4.0001", 4},
+      {"0.99995", "1.0000", 4},
+      {"3.999999999999", "4.0000", 4},
+      {"12345.6789", "12345.6789", 0},
+      {"33333.33333", "33333.3333", 0},
+      {"99999.99995", "100000.0000", 0},
+      {"999999.99999", "1000000.0000", 0},
+      {"1e10", "10000000000.0000", 0},
+      {"123456789012", "123456789010.0000", 0},
+      {"-12345678901234", "-12345678901000.0000", 0},
+      {"1e20", "1" + std::string(20, '0') + ".0000", 0},
+      {"1.7e38", "17" + std::string(37, '0') + ".0000", 0},
+      {"1e-38", "0.0000", 4},
+  };
+  for (const Case& c : cases) {
+    int16_t error;
+    CountedString text;
+    Numbers::FormatReal(Real(Parse(c.text, error)), 10, 4, text);
+    ASSERT_EQ(0, error) << c.text;
+    EXPECT_EQ(std::string(c.blanks, ' ') + c.printed, Text(text)) << c.text;
+  }
+}
+
+TEST(FormatReal, ValuesNoTextGives) {
+  const std::pair<Bytes, std::string> cases[] = {
+      {kLargest, "17014118346" + std::string(28, '0') + ".0000"},
+      {kSmallest, "    0.0000"},
+      {{0, 0, 0, 0, 0, 0x80}, "   -0.0000"},
+  };
+  for (const auto& [bytes, printed] : cases) {
+    CountedString text;
+    Numbers::FormatReal(Real(bytes), 10, 4, text);
+    EXPECT_EQ(printed, Text(text)) << Hex(bytes);
+  }
+}
+
+TEST(FormatReal, WidthsAndDecimals) {
+  struct Case {
+    std::string text;
+    int16_t width, decimals;
+    std::string printed;
+  } cases[] = {
+      {"3.14159", 0, 0, "3"},
+      {"-1.5", 0, 0, "-2"},
+      {"0.5", 0, 0, "1"},
+      {"-0.00005", 0, 0, "-0"},
+      {"12345.6789", 0, 0, "12346"},
+      {"3.14159", 1, 2, "3.14"},
+      {"3.14159", -7, 2, "3.14"},
+      {"3.14159", 12, 11, "3.14159000000"},  // 11 significant digits at most
+      {"3.14159", 0, 20, "3.14159000000"},   // more than 11 decimals count as 11
+      {"0.1", 0, 11, "0.10000000000"},
+      {"0.1", 0, 13, "0.10000000000"},
+      {"-2.5", 0, -3, "-3"},                 // a negative count counts as none
+      {"123.456", 3, 1, "123.5"},
+      {"9.5", 0, 0, "10"},
+      {"0.0000000001234", 0, 11, "0.00000000012"},
+      {"0.000000000005", 0, 11, "0.00000000001"},
+      {"0.000000000004", 0, 11, "0.00000000000"},
+  };
+  for (const Case& c : cases) {
+    int16_t error;
+    CountedString text;
+    Numbers::FormatReal(Real(Parse(c.text, error)), c.width, c.decimals, text);
+    EXPECT_EQ(c.printed, Text(text)) << c.text << " " << c.width << " " << c.decimals;
+  }
+  CountedString text;
+  Numbers::FormatReal(Real(kOne), 300, 4, text);  // a width beyond any text's capacity
+  EXPECT_EQ(std::string(249, ' ') + "1.0000", Text(text));
+}
+
+TEST(FormatInteger, Table) {
+  struct Case {
+    int32_t value;
+    int16_t width;
+    std::string printed;
+  } cases[] = {
+      {0, 10, "         0"},
+      {-5, 10, "        -5"},
+      {4464, 10, "      4464"},
+      {-13824, 10, "    -13824"},
+      {-2147483647 - 1, 10, "-2147483648"},
+      {2147483647, 10, "2147483647"},
+      {7, 0, "7"},
+      {7, -3, "7"},
+      {-7, 1, "-7"},
+      {12, 3, " 12"},
+  };
+  for (const Case& c : cases) {
+    CountedString text;
+    Numbers::FormatInteger(c.value, c.width, text);
+    EXPECT_EQ(c.printed, Text(text)) << c.value << " in " << c.width;
+  }
+  CountedString text;
+  Numbers::FormatInteger(1, 32767, text);
+  EXPECT_EQ(255, text.length);
+  EXPECT_EQ('1', text.chars[254]);
+}
+
+TEST(FormatEchoNumbers, IntegerThenRealInTenColumnsEach) {
+  int16_t error;
+  CountedString text;
+  Numbers::FormatEchoNumbers(12, Real(Parse("3.5", error)), text);
+  EXPECT_EQ("        12    3.5000", Text(text));
+  Numbers::FormatEchoNumbers(-32768, Real(kLargest), text);
+  EXPECT_EQ("    -32768" "17014118346" + std::string(28, '0') + ".0000", Text(text));
+}
+
+}  // namespace

@@ -1,0 +1,770 @@
+// Float48 operations and both real conversions, bit for bit against a slow exact reference.
+//
+// The reference knows nothing of guard bits or integer accumulators: it forms each exact result
+// as a fraction of big integers and rounds it by the rule itself (find e with 2^(e-129) <= x <
+// 2^(e-128), take the nearest integer to x / 2^(e-129) * 2^39, a half going up).
+#include <gtest/gtest.h>
+#include <stdint.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "fields/Float48.h"
+#include "fields/Numbers.h"
+
+namespace {
+
+// --- Unsigned big integers, little-endian 32-bit limbs, no leading zero limbs. A fixed array:
+// every number here stays below 2^700, and the heap would make the reference crawl.
+struct Limbs {
+  uint32_t items[24];
+  size_t count = 0;
+  Limbs() = default;
+  Limbs(std::initializer_list<uint32_t> list) {
+    for (uint32_t v : list) push_back(v);
+  }
+  size_t size() const { return count; }
+  bool empty() const { return count == 0; }
+  uint32_t& operator[](size_t i) { return items[i]; }
+  uint32_t operator[](size_t i) const { return items[i]; }
+  uint32_t back() const { return items[count - 1]; }
+  void pop_back() { --count; }
+  void push_back(uint32_t v) {
+    if (count == 24) abort();
+    items[count++] = v;
+  }
+  void assign(size_t n, uint32_t v) {
+    count = 0;
+    while (n--) push_back(v);
+  }
+  const uint32_t* begin() const { return items; }
+  const uint32_t* end() const { return items + count; }
+};
+
+struct Big {
+  Limbs limbs;
+};
+
+void Trim(Big& a) {
+  while (!a.limbs.empty() && a.limbs.back() == 0) a.limbs.pop_back();
+}
+
+Big Of(uint64_t v) {
+  Big a{{static_cast<uint32_t>(v), static_cast<uint32_t>(v >> 32)}};
+  Trim(a);
+  return a;
+}
+
+bool IsZero(const Big& a) { return a.limbs.empty(); }
+
+int BitLength(const Big& a) {
+  if (a.limbs.empty()) return 0;
+  int bits = 32 * static_cast<int>(a.limbs.size() - 1);
+  for (uint32_t top = a.limbs.back(); top != 0; top >>= 1) ++bits;
+  return bits;
+}
+
+int Compare(const Big& a, const Big& b) {
+  if (a.limbs.size() != b.limbs.size()) return a.limbs.size() < b.limbs.size() ? -1 : 1;
+  for (size_t i = a.limbs.size(); i-- > 0;) {
+    if (a.limbs[i] != b.limbs[i]) return a.limbs[i] < b.limbs[i] ? -1 : 1;
+  }
+  return 0;
+}
+
+Big Add(const Big& a, const Big& b) {
+  Big r;
+  uint64_t carry = 0;
+  for (size_t i = 0; i < std::max(a.limbs.size(), b.limbs.size()) || carry; ++i) {
+    carry += i < a.limbs.size() ? a.limbs[i] : 0;
+    carry += i < b.limbs.size() ? b.limbs[i] : 0;
+    r.limbs.push_back(static_cast<uint32_t>(carry));
+    carry >>= 32;
+  }
+  Trim(r);
+  return r;
+}
+
+Big Subtract(const Big& a, const Big& b) {  // a >= b
+  Big r = a;
+  int64_t borrow = 0;
+  for (size_t i = 0; i < r.limbs.size(); ++i) {
+    int64_t d = int64_t(r.limbs[i]) - (i < b.limbs.size() ? b.limbs[i] : 0) - borrow;
+    borrow = d < 0;
+    r.limbs[i] = static_cast<uint32_t>(d + (borrow << 32));
+  }
+  Trim(r);
+  return r;
+}
+
+Big Multiply(const Big& a, const Big& b) {
+  Big r;
+  r.limbs.assign(a.limbs.size() + b.limbs.size() + 1, 0);
+  for (size_t i = 0; i < a.limbs.size(); ++i) {
+    uint64_t carry = 0;
+    for (size_t j = 0; j < b.limbs.size() || carry; ++j) {
+      uint64_t t = r.limbs[i + j] + carry + (j < b.limbs.size() ? uint64_t(a.limbs[i]) * b.limbs[j] : 0);
+      r.limbs[i + j] = static_cast<uint32_t>(t);
+      carry = t >> 32;
+    }
+  }
+  Trim(r);
+  return r;
+}
+
+Big ShiftLeft(const Big& a, int n) {
+  Big r;
+  r.limbs.assign(n / 32, 0);
+  uint32_t carry = 0;
+  for (uint32_t limb : a.limbs) {
+    r.limbs.push_back(n % 32 ? (limb << (n % 32)) | carry : limb);
+    carry = n % 32 ? limb >> (32 - n % 32) : 0;
+  }
+  r.limbs.push_back(carry);
+  Trim(r);
+  return r;
+}
+
+bool Bit(const Big& a, int i) {
+  return static_cast<size_t>(i / 32) < a.limbs.size() && (a.limbs[i / 32] >> (i % 32)) & 1;
+}
+
+Big ShiftRight(const Big& a, int n) {
+  Big r;
+  for (size_t i = n / 32; i < a.limbs.size(); ++i) {
+    uint64_t pair = a.limbs[i] | (i + 1 < a.limbs.size() ? uint64_t(a.limbs[i + 1]) << 32 : 0);
+    r.limbs.push_back(static_cast<uint32_t>(pair >> (n % 32)));
+  }
+  Trim(r);
+  return r;
+}
+
+using Wide = unsigned __int128;
+
+Wide ToWide(const Big& a) {
+  Wide v = 0;
+  for (size_t i = a.limbs.size(); i-- > 0;) v = v << 32 | a.limbs[i];
+  return v;
+}
+
+Big FromWide(Wide v) {
+  Big a;
+  for (; v != 0; v >>= 32) a.limbs.push_back(static_cast<uint32_t>(v));
+  return a;
+}
+
+// Quotient and remainder: by shifts for a power of two, natively within 128 bits, otherwise
+// binary long division.
+void DivMod(const Big& n, const Big& d, Big& q, Big& r) {
+  const int k = BitLength(d) - 1;
+  if (Compare(d, ShiftLeft(Of(1), k)) == 0) {
+    q = ShiftRight(n, k);
+    r = Subtract(n, ShiftLeft(q, k));
+    return;
+  }
+  if (BitLength(n) <= 128) {
+    q = FromWide(ToWide(n) / ToWide(d));
+    r = FromWide(ToWide(n) % ToWide(d));
+    return;
+  }
+  q = Big{};
+  r = Big{};
+  for (int i = BitLength(n) - 1; i >= 0; --i) {
+    r = ShiftLeft(r, 1);
+    if (Bit(n, i)) r = Add(r, Of(1));
+    q = ShiftLeft(q, 1);
+    if (Compare(r, d) >= 0) {
+      r = Subtract(r, d);
+      q = Add(q, Of(1));
+    }
+  }
+}
+
+uint64_t Low64(const Big& a) {
+  uint64_t v = 0;
+  for (size_t i = std::min<size_t>(a.limbs.size(), 2); i-- > 0;) v = v << 32 | a.limbs[i];
+  return v;
+}
+
+Big PowerOf10(int n) {
+  Big r = Of(1);
+  for (int i = 0; i < n; ++i) r = Multiply(r, Of(10));
+  return r;
+}
+
+// --- Reference reals: sign, exponent byte, and the 40-bit significand with its leading 1.
+struct Real {
+  bool negative = false;
+  int exponent = 0;  // 0: the value 0
+  uint64_t significand = 0;
+};
+
+struct Rounded {
+  Real value;
+  bool overflow = false;
+  bool tie = false;  // the exact result lay halfway between two neighbours
+};
+
+Real FromBytes(const Float48& f) {
+  Real r;
+  r.exponent = f.bytes[0];
+  uint64_t field = 0;
+  for (int i = 5; i >= 1; --i) field = field * 256 + f.bytes[i];
+  r.negative = (field >> 39) & 1;
+  r.significand = r.exponent ? (field & ((uint64_t(1) << 39) - 1)) + (uint64_t(1) << 39) : 0;
+  return r;
+}
+
+Float48 ToBytes(const Real& r) {
+  Float48 f{};
+  if (r.exponent == 0) return f;
+  uint64_t field = (r.significand - (uint64_t(1) << 39)) + (uint64_t(r.negative) << 39);
+  f.bytes[0] = static_cast<uint8_t>(r.exponent);
+  for (int i = 1; i <= 5; ++i, field /= 256) f.bytes[i] = static_cast<uint8_t>(field % 256);
+  return f;
+}
+
+// x = num / den * 2^p, rounded by the rule.
+Rounded RoundExact(const Big& num, const Big& den, int p, bool negative) {
+  Rounded out;
+  if (IsZero(num)) return out;
+  // t = e - 129 with 2^t <= x < 2^(t+1), found by comparing num * 2^p with den * 2^t.
+  auto below = [&](int t) {  // x < 2^t
+    int shift = p - t;
+    return shift >= 0 ? Compare(ShiftLeft(num, shift), den) < 0
+                      : Compare(num, ShiftLeft(den, -shift)) < 0;
+  };
+  int t = BitLength(num) - BitLength(den) + p;
+  while (below(t)) --t;
+  while (!below(t + 1)) ++t;
+  int j = p - t + 39;  // s = num * 2^j / den
+  Big n = j >= 0 ? ShiftLeft(num, j) : num;
+  Big d = j >= 0 ? den : ShiftLeft(den, -j);
+  Big q, r;
+  DivMod(n, d, q, r);
+  int c = Compare(ShiftLeft(r, 1), d);
+  out.tie = c == 0;
+  uint64_t s = Low64(q) + (c >= 0 ? 1 : 0);
+  if (s == uint64_t(1) << 40) {
+    s = uint64_t(1) << 39;
+    ++t;
+  }
+  int e = t + 129;
+  if (e > 255) {
+    out.overflow = true;
+  } else if (e >= 1) {
+    out.value = Real{negative, e, s};
+  }
+  return out;
+}
+
+Rounded RefMultiply(const Real& a, const Real& b) {
+  return RoundExact(Multiply(Of(a.significand), Of(b.significand)), Of(1),
+                    a.exponent + b.exponent - 2 * 168, a.negative != b.negative);
+}
+
+Rounded RefDivide(const Real& a, const Real& b) {
+  return RoundExact(Of(a.significand), Of(b.significand), a.exponent - b.exponent,
+                    a.negative != b.negative);
+}
+
+Rounded RefAdd(const Real& a, const Real& b) {
+  if (a.exponent == 0 && b.exponent == 0) return Rounded{};
+  int low = std::min(a.exponent ? a.exponent : 999, b.exponent ? b.exponent : 999);
+  Big sum = Big{};
+  if (a.exponent) sum = Add(sum, ShiftLeft(Of(a.significand), a.exponent - low));
+  if (b.exponent) sum = Add(sum, ShiftLeft(Of(b.significand), b.exponent - low));
+  return RoundExact(sum, Of(1), low - 168, a.negative);
+}
+
+Rounded RefTimes10(const Real& a) {
+  return RoundExact(Multiply(Of(a.significand), Of(10)), Of(1), a.exponent - 168, a.negative);
+}
+
+Real RefPowerOf10(int n) {
+  static std::vector<Real> powers;  // built once, by the rule
+  if (powers.empty()) {
+    for (int m = 0; m <= 38; ++m) {
+      Real p = RoundExact(PowerOf10(4 * (m / 4)), Of(1), 0, false).value;
+      for (int i = 0; i < m % 4; ++i) p = RefTimes10(p).value;
+      powers.push_back(p);
+    }
+  }
+  return powers[n];
+}
+
+Rounded RefScale(const Real& v, int n) {
+  return n >= 0 ? RefMultiply(v, RefPowerOf10(n)) : RefDivide(v, RefPowerOf10(-n));
+}
+
+// --- The conversions, written again from their description.
+struct Parsed {
+  long long value = 0;
+  int error = 0;
+};
+
+// Steps 2 to 5 of the integer conversion from 0-based index i; `i` ends where the number ends.
+// `whole` says whether a character left behind the number is an error here.
+Parsed RefWhole(const std::string& s, size_t& i, bool whole) {
+  Parsed out;
+  auto fail = [&](size_t at) {
+    out.error = static_cast<int>(at) + 1;
+    out.value = 0;
+    return out;
+  };
+  if (i >= s.size()) return fail(i);
+  bool minus = false;
+  if (s[i] == '+' || s[i] == '-') {
+    minus = s[i++] == '-';
+    if (i >= s.size()) return fail(i);
+  }
+  long long v = 0;
+  if (s[i] == '$') {
+    ++i;
+    if (i >= s.size()) return fail(i);
+    size_t first = i;
+    while (i < s.size() && isxdigit(static_cast<unsigned char>(s[i]))) {
+      if (v >= (1LL << 28)) return fail(i);
+      char c = static_cast<char>(tolower(s[i++]));
+      v = v * 16 + (c <= '9' ? c - '0' : c - 'a' + 10);
+    }
+    if (i == first || (whole && i < s.size())) return fail(i);
+    uint32_t bits = static_cast<uint32_t>(minus ? -v : v);
+    out.value = static_cast<int32_t>(bits);
+    return out;
+  }
+  size_t first = i;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+    if (v >= (1LL << 28)) return fail(i);
+    v = v * 10 + (s[i++] - '0');
+  }
+  if (minus) v = -v;
+  if (v < INT32_MIN || v > INT32_MAX) return fail(i);
+  if (i == first) return fail(i);
+  if (whole && i < s.size()) return fail(i);
+  out.value = v;
+  return out;
+}
+
+Parsed RefParseInteger(const std::string& s) {
+  size_t i = 0;
+  while (i < s.size() && s[i] == ' ') ++i;
+  return RefWhole(s, i, true);
+}
+
+struct ParsedReal {
+  Real value;
+  int error = 0;
+};
+
+ParsedReal RefParseReal(const std::string& s) {
+  ParsedReal out;
+  size_t i = 0;
+  auto fail = [&](size_t at) {
+    out.error = static_cast<int>(at) + 1;
+    out.value = Real{};
+    return out;
+  };
+  while (i < s.size() && s[i] == ' ') ++i;
+  if (i >= s.size()) return fail(i);
+  bool minus = false;
+  if (s[i] == '+' || s[i] == '-') minus = s[i++] == '-';
+  Real v;
+  bool overflowed = false;
+  auto digits = [&](int& count) {
+    count = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+      Rounded t = RefTimes10(v);
+      Real d = RoundExact(Of(s[i] - '0'), Of(1), 0, false).value;
+      Rounded u = RefAdd(t.value, d);
+      ++i;
+      ++count;
+      v = u.value;
+      if (t.overflow || u.overflow) {
+        overflowed = true;
+        return;
+      }
+    }
+  };
+  int integerDigits, f = 0;
+  digits(integerDigits);
+  if (overflowed) return fail(i);
+  if (integerDigits > 0) {
+    if (i < s.size() && s[i] == '.') {
+      ++i;
+      digits(f);
+    }
+  } else {
+    if (i >= s.size() || s[i] != '.') return fail(i);
+    ++i;
+    digits(f);
+  }
+  if (overflowed) return fail(i);
+  long long x = 0;
+  if (i < s.size() && (s[i] == 'E' || s[i] == 'e')) {
+    ++i;
+    Parsed e = RefWhole(s, i, false);
+    if (e.error) {
+      out.error = e.error;
+      return out;
+    }
+    x = e.value;
+    if (x < -63 || x > 63) return fail(i);
+  }
+  long long d = x - f;
+  if (d < -74 || d > 38) return fail(i);
+  if (d < -36) {
+    Rounded a = RefScale(v, -36);
+    Rounded b = RefScale(a.value, static_cast<int>(d + 36));
+    if (a.overflow || b.overflow) return fail(i);
+    v = b.value;
+  } else {
+    Rounded a = RefScale(v, static_cast<int>(d));
+    if (a.overflow) return fail(i);
+    v = a.value;
+  }
+  if (i < s.size()) return fail(i);
+  if (v.exponent != 0 && minus) v.negative = true;
+  out.value = v;
+  return out;
+}
+
+int FloorDivide(int a, int b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+std::string RefFormatReal(const Float48& bytes, int width, int decimals) {
+  Real v = FromBytes(bytes);
+  bool signBit = bytes.bytes[5] & 0x80;
+  int n = std::min(decimals, 11);
+  std::string digits(12, '0');
+  int E = 0;
+  if (v.exponent != 0) {
+    int k = v.exponent - 128;
+    E = FloorDivide(77 * k + 5, 256);
+    if (E == -39) E = -38;
+    Real magnitude = v;
+    magnitude.negative = false;
+    Real w = RefScale(magnitude, -E).value;
+    if (w.exponent < 129) {
+      w = RefTimes10(w).value;
+      --E;
+    }
+    // 1 <= w < 10: its first twelve digits are those of floor(w * 10^11).
+    EXPECT_TRUE(w.exponent >= 129 && w.exponent <= 132) << "w out of [1, 10)";
+    Big scaled = Multiply(Of(w.significand), PowerOf10(11));
+    Big q, r;
+    DivMod(scaled, ShiftLeft(Of(1), 168 - w.exponent), q, r);
+    uint64_t rest = Low64(q);
+    EXPECT_TRUE(q.limbs.size() <= 2 && rest >= 100000000000ull && rest < 1000000000000ull)
+        << "w out of [1, 10)";
+    for (int i = 11; i >= 0; --i, rest /= 10) digits[i] = static_cast<char>('0' + rest % 10);
+  }
+  int m = std::min(n + E + 1, 11);
+  if (m < 0) {
+    digits = std::string(12, '0');
+  } else {
+    bool up = digits[m] >= '5';
+    for (int i = m; i < 12; ++i) digits[i] = '0';
+    if (up) {
+      int i = m - 1;
+      while (i >= 0 && digits[i] == '9') digits[i--] = '0';
+      if (i >= 0) {
+        ++digits[i];
+      } else {
+        digits = "1" + std::string(11, '0');
+        ++E;
+      }
+    }
+  }
+  auto at = [&](int i) { return i >= 0 && i < 12 ? digits[i] : '0'; };
+  std::string text = signBit ? "-" : "";
+  if (E < 0) {
+    text += '0';
+  } else {
+    for (int i = 0; i <= E; ++i) text += at(i);
+  }
+  if (n > 0) {
+    text += '.';
+    for (int place = 1; place <= n; ++place) {
+      if (E < 0 && place <= -E - 1) {
+        text += '0';
+      } else {
+        text += E < 0 ? at(place - (-E - 1) - 1) : at(E + place);
+      }
+    }
+  }
+  if (static_cast<int>(text.size()) < width) text = std::string(width - text.size(), ' ') + text;
+  return text;
+}
+
+// --- Value generators.
+std::string Hex(const Float48& f) {
+  char buffer[20];
+  snprintf(buffer, sizeof buffer, "%02X %02X %02X %02X %02X %02X", f.bytes[0], f.bytes[1],
+           f.bytes[2], f.bytes[3], f.bytes[4], f.bytes[5]);
+  return buffer;
+}
+
+std::string Show(const Rounded& r) {
+  return r.overflow ? "overflow" : Hex(ToBytes(r.value));
+}
+
+CountedString Counted(const std::string& s) {
+  CountedString c{};
+  c.length = static_cast<uint8_t>(s.size());
+  for (size_t i = 0; i < s.size(); ++i) c.chars[i] = static_cast<uint8_t>(s[i]);
+  return c;
+}
+
+constexpr uint64_t kOne = uint64_t(1) << 39;
+
+std::vector<Real> BoundaryValues() {
+  std::vector<uint64_t> significands = {kOne, kOne + 1, 2 * kOne - 1, 2 * kOne - 2,
+                                        kOne + kOne / 2, kOne + kOne / 2 - 1, kOne + kOne / 2 + 1,
+                                        kOne + (kOne >> 20), kOne + 0x5555555555};
+  std::vector<int> exponents = {1, 2, 3, 64, 127, 128, 129, 130, 200, 253, 254, 255};
+  std::vector<Real> values = {Real{}};
+  for (int e : exponents) {
+    for (uint64_t s : significands) values.push_back(Real{false, e, s & (2 * kOne - 1)});
+  }
+  return values;
+}
+
+// Random values whose significands often end in long runs of zeros, so that exact results and
+// exact halves come up often; exponents favour the edges of the range.
+Real RandomReal(std::mt19937_64& rng) {
+  Real r;
+  int pick = rng() % 8;
+  r.exponent = pick == 0   ? 1 + rng() % 4
+               : pick == 1 ? 252 + rng() % 4
+               : pick < 5  ? 100 + rng() % 60
+                           : 1 + rng() % 255;
+  uint64_t fraction = rng() & (kOne - 1);
+  int zeros = rng() % 2 ? static_cast<int>(rng() % 40) : 0;
+  fraction = fraction >> zeros << zeros;
+  if (rng() % 16 == 0) fraction = kOne - 1;
+  r.significand = kOne + fraction;
+  return r;
+}
+
+// Halfway results met by the current test.
+long ties = 0;
+
+void Check(const char* op, const Real& a, const Real& b, const Rounded& expected,
+           const Float48& got, bool gotOverflow) {
+  ties += expected.tie;
+  Float48 want = ToBytes(expected.value);
+  ASSERT_TRUE(gotOverflow == expected.overflow &&
+              (expected.overflow || memcmp(want.bytes, got.bytes, 6) == 0))
+      << op << "(" << Hex(ToBytes(a)) << ", " << Hex(ToBytes(b)) << "): want " << Show(expected)
+      << ", got " << (gotOverflow ? "overflow" : Hex(got));
+}
+
+void CheckAllOperations(const Real& a, const Real& b) {
+  const Float48 fa = ToBytes(a), fb = ToBytes(b);
+  Float48 r;
+  bool overflow = false;
+  Numbers::Float48Multiply(fa, fb, r, overflow);
+  Check("multiply", a, b, RefMultiply(a, b), r, overflow);
+  if (b.exponent != 0) {
+    overflow = false;
+    Numbers::Float48Divide(fa, fb, r, overflow);
+    Check("divide", a, b, RefDivide(a, b), r, overflow);
+  }
+  if (a.negative == b.negative) {
+    overflow = false;
+    Numbers::Float48Add(fa, fb, r, overflow);
+    Check("add", a, b, RefAdd(a, b), r, overflow);
+  }
+  r = fa;
+  overflow = false;
+  Numbers::Float48Times10(r, overflow);
+  Check("times10", a, Real{}, RefTimes10(a), r, overflow);
+}
+
+TEST(Float48Reference, OperationsOnBoundaryPairsMatchExactRounding) {
+  std::vector<Real> values = BoundaryValues();
+  for (const Real& a : values) {
+    for (const Real& b : values) {
+      CheckAllOperations(a, b);
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
+TEST(Float48Reference, OperationsOnRandomPairsMatchExactRounding) {
+  std::mt19937_64 rng(20240611);
+  ties = 0;
+  for (int i = 0; i < 30000; ++i) {
+    Real a = RandomReal(rng), b = RandomReal(rng);
+    if (rng() % 4 == 0) {  // operands of similar size: sums and quotients near their edges
+      b.exponent = std::clamp(a.exponent + static_cast<int>(rng() % 5) - 2, 1, 255);
+    }
+    bool negative = rng() % 2;
+    a.negative = negative;
+    b.negative = rng() % 3 ? negative : !negative;
+    CheckAllOperations(a, b);
+    if (HasFatalFailure()) return;
+  }
+  // Halfway results are where a wrong rounding hides; make sure they were met.
+  EXPECT_GT(ties, 5000);
+}
+
+TEST(Float48Reference, PowersOfTenAreBuiltFromRoundedTenThousands) {
+  for (int n = 0; n <= 38; ++n) {
+    Float48 p;
+    Numbers::Float48PowerOfTen(static_cast<int16_t>(n), p);
+    EXPECT_EQ(Hex(ToBytes(RefPowerOf10(n))), Hex(p)) << "10^" << n;
+  }
+}
+
+TEST(Float48Reference, ScalingMatchesOneRoundedOperation) {
+  std::mt19937_64 rng(7);
+  for (int i = 0; i < 8000; ++i) {
+    Real v = RandomReal(rng);
+    int n = static_cast<int>(rng() % 77) - 38;
+    Float48 r = ToBytes(v);
+    bool overflow = false;
+    Numbers::Float48Scale(r, static_cast<int16_t>(n), overflow);
+    Check(n < 0 ? "scale down" : "scale up", v, RefPowerOf10(n < 0 ? -n : n), RefScale(v, n), r,
+          overflow);
+    if (HasFatalFailure()) return;
+  }
+}
+
+TEST(Float48Reference, RoundToIntegerGoesHalfAwayFromZero) {
+  std::mt19937_64 rng(11);
+  for (int i = 0; i < 20000; ++i) {
+    Real v;
+    v.exponent = 100 + static_cast<int>(rng() % 60);  // |v| < 2^31
+    uint64_t fraction = rng() & (kOne - 1);
+    int zeros = static_cast<int>(rng() % 40);
+    v.significand = kOne + (fraction >> zeros << zeros);
+    v.negative = rng() % 2;
+    // Exact: |v| = s * 2^(e-168); nearest integer with halves going up in magnitude.
+    long long magnitude;
+    int shift = 168 - v.exponent;
+    if (shift > 62) {
+      magnitude = 0;
+    } else {
+      Big q, r;
+      DivMod(Of(v.significand), ShiftLeft(Of(1), shift), q, r);
+      magnitude = static_cast<long long>(Low64(q)) +
+                  (Compare(ShiftLeft(r, 1), ShiftLeft(Of(1), shift)) >= 0 ? 1 : 0);
+    }
+    long long want = v.negative ? -magnitude : magnitude;
+    ASSERT_EQ(want, Numbers::Float48Round(ToBytes(v))) << Hex(ToBytes(v));
+  }
+}
+
+TEST(Float48Reference, IntegersConvertExactly) {
+  std::mt19937_64 rng(13);
+  for (int i = 0; i < 5000; ++i) {
+    int32_t n = static_cast<int32_t>(rng() >> (rng() % 64));
+    if (i < 3) n = i == 0 ? INT32_MIN : i == 1 ? INT32_MAX : 0;
+    uint64_t magnitude = n < 0 ? -static_cast<int64_t>(n) : n;
+    Real want = RoundExact(Of(magnitude), Of(1), 0, n < 0).value;
+    ASSERT_EQ(Hex(ToBytes(want)), Hex(Numbers::Float48FromInteger(n))) << n;
+    ASSERT_EQ(n, Numbers::Float48Round(Numbers::Float48FromInteger(n)));
+  }
+}
+
+// Texts in the shape of numbers, with the mistakes people make.
+std::string RandomNumberText(std::mt19937_64& rng) {
+  auto digits = [&](int most) {
+    std::string s;
+    int count = static_cast<int>(rng() % (most + 1));
+    for (int i = 0; i < count; ++i) s += static_cast<char>('0' + rng() % 10);
+    if (count > 0 && rng() % 4 == 0) s[0] = '0';
+    return s;
+  };
+  std::string s(rng() % 8 == 0 ? rng() % 3 : 0, ' ');
+  int sign = rng() % 6;
+  if (sign == 0) s += '-';
+  if (sign == 1) s += '+';
+  int shape = rng() % 10;
+  s += digits(shape == 0 ? 45 : 13);
+  if (rng() % 3) s += '.' + digits(shape == 1 ? 45 : 13);
+  if (rng() % 2) {
+    s += rng() % 2 ? 'e' : 'E';
+    int exponentSign = rng() % 4;
+    if (exponentSign == 0) s += '-';
+    if (exponentSign == 1) s += '+';
+    if (rng() % 10 == 0) {
+      s += '$';
+      for (int i = rng() % 10; i > 0; --i) s += "0123456789abcdefABCDEFgx"[rng() % 24];
+    } else {
+      std::string e = digits(rng() % 5 == 0 ? 12 : 2);
+      s += e;
+    }
+  }
+  if (rng() % 12 == 0) s.insert(rng() % (s.size() + 1), 1, " x.e-+$,\t"[rng() % 9]);
+  if (s.size() > 255) s.resize(255);
+  return s;
+}
+
+TEST(Float48Reference, ParseRealMatchesTheStepByStepReading) {
+  std::mt19937_64 rng(17);
+  for (int i = 0; i < 20000; ++i) {
+    std::string s = RandomNumberText(rng);
+    ParsedReal want = RefParseReal(s);
+    Float48 got;
+    int16_t error;
+    Numbers::ParseReal(Counted(s), got, error);
+    ASSERT_EQ(want.error, error) << '"' << s << '"';
+    ASSERT_EQ(Hex(ToBytes(want.value)), Hex(got)) << '"' << s << '"';
+  }
+}
+
+TEST(Float48Reference, ParseIntegerMatchesTheStepByStepReading) {
+  std::mt19937_64 rng(19);
+  for (int i = 0; i < 20000; ++i) {
+    std::string s(rng() % 6 == 0 ? 1 + rng() % 2 : 0, ' ');
+    int sign = rng() % 5;
+    if (sign == 0) s += '-';
+    if (sign == 1) s += '+';
+    bool hex = rng() % 4 == 0;
+    if (hex) s += '$';
+    for (int n = static_cast<int>(rng() % 12); n > 0; --n) {
+      s += hex ? "0123456789abcdefABCDEF"[rng() % 22] : static_cast<char>('0' + rng() % 10);
+    }
+    if (rng() % 10 == 0) s.insert(rng() % (s.size() + 1), 1, " x$-g\t"[rng() % 6]);
+    Parsed want = RefParseInteger(s);
+    int32_t got;
+    int16_t error;
+    Numbers::ParseInteger(Counted(s), got, error);
+    ASSERT_EQ(want.error, error) << '"' << s << '"';
+    ASSERT_EQ(want.value, got) << '"' << s << '"';
+  }
+}
+
+TEST(Float48Reference, FormatRealMatchesTheDigitRule) {
+  std::mt19937_64 rng(23);
+  std::vector<Real> values = BoundaryValues();
+  for (int i = 0; i < 15000; ++i) values.push_back(RandomReal(rng));
+  // Values around every power of ten, where the first digit and the exponent change.
+  for (int n = -38; n <= 38; ++n) {
+    Real p = RefScale(RoundExact(Of(1), Of(1), 0, false).value, n).value;
+    for (int d = -3; d <= 3; ++d) {
+      Real q = p;
+      q.significand += d;
+      if (q.significand >= kOne && q.significand < 2 * kOne) values.push_back(q);
+    }
+  }
+  int count = 0;
+  for (Real v : values) {
+    v.negative = (count++ % 3) == 0;
+    const Float48 bytes = ToBytes(v);
+    int decimals = count % 2 ? 4 : static_cast<int>(rng() % 13);
+    int width = count % 2 ? 10 : static_cast<int>(rng() % 60) - 5;
+    CountedString text;
+    Numbers::FormatReal(bytes, static_cast<int16_t>(width), static_cast<int16_t>(decimals), text);
+    ASSERT_EQ(RefFormatReal(bytes, width, decimals),
+              std::string(reinterpret_cast<const char*>(text.chars), text.length))
+        << Hex(bytes) << " width " << width << " decimals " << decimals;
+  }
+}
+
+}  // namespace
