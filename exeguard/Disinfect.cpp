@@ -45,7 +45,7 @@ void InfectedCopyName(const CountedString& programPath, CountedString& copyName)
   for (uint8_t c : kCopyExtension.chars) AppendChar(copyName, c);
 }
 
-void CopyFileBody(GuardFile& from, GuardFile& to) {
+void CopyFileBody(Dos::Handle from, Dos::Handle to) {
   uint32_t remaining = GuardFileSize(from);
   uint32_t piece = uint32_t(Dos::LargestFreeParagraphs()) * kParagraph;
   if (piece > kMaxPiece) piece = kMaxPiece;
@@ -58,10 +58,10 @@ void CopyFileBody(GuardFile& from, GuardFile& to) {
     // Only what was read goes out: after a failed read the count of 0 cuts the copy where it
     // already ends.
     if (!onHeap) {
-      WriteGuardFile(to, copyBuffer, ReadGuardFile(from, copyBuffer, count));
+      Dos::WriteFile(to, copyBuffer, Dos::ReadFile(from, copyBuffer, count));
     } else if (Dos::AllocateParagraphs(static_cast<uint16_t>((piece + kParagraph - 1) / kParagraph),
                                        segment)) {
-      WriteGuardFileFar(to, segment, ReadGuardFileFar(from, segment, count));
+      Dos::WriteFileFar(to, segment, Dos::ReadFileFar(from, segment, count));
       Dos::FreeParagraphs(segment);
     }
     // The bytes asked for, not those moved: a failing disk cannot keep the loop going.
@@ -72,11 +72,11 @@ void CopyFileBody(GuardFile& from, GuardFile& to) {
 void SaveInfectedCopy(GuardWork& work) {
   CountedString copyName;
   InfectedCopyName(work.ProgramPath, copyName);
-  GuardFile copy;
-  CreateGuardFile(copy, copyName);
+  Dos::Handle copy;
+  CreateGuardFile(copyName, copy);
   SeekGuardFile(work.ProgramFile, 0);
   CopyFileBody(work.ProgramFile, copy);
-  CloseGuardFile(copy);
+  Dos::CloseFile(copy);
 }
 
 void Disinfect(GuardWork& work) {
@@ -91,9 +91,9 @@ void Disinfect(GuardWork& work) {
   }
   SeekGuardFile(work.ProgramFile, 0);
   // The plain StoredHeader is the record's first 28 bytes.
-  uint16_t written = WriteGuardFile(work.ProgramFile, &LoadedRecord, kHeaderBytes);
+  uint16_t written = Dos::WriteFile(work.ProgramFile, &LoadedRecord, kHeaderBytes);
   SeekGuardFile(work.ProgramFile, static_cast<uint32_t>(LoadedRecord.StoredLength));
-  WriteGuardFile(work.ProgramFile, nullptr, 0);  // a count of 0 cuts the file here
+  Dos::WriteFile(work.ProgramFile, nullptr, 0);  // a count of 0 cuts the file here
   bool repaired = written == kHeaderBytes &&
                   GuardFileSize(work.ProgramFile) == static_cast<uint32_t>(LoadedRecord.StoredLength);
   if (!repaired)

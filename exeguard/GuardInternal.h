@@ -16,33 +16,25 @@ struct GuardSwitches {
   uint8_t NoCopy;
 };
 
-// A file that may have failed to open: then every operation on it does nothing (a read leaves
-// the buffer, a write moves 0 bytes, the size is 0). Handle 0 is standard input, so an unopened
-// handle must never reach DOS.
-struct GuardFile {
-  Dos::Handle handle;
-  bool open;
-};
+// The handle of a file whose open failed: DOS never hands it out, so every call on it fails
+// with error 6 and does nothing (a read leaves the buffer, a write moves 0 bytes). Keeping the
+// failed open's handle instead would be 0 at best, and handle 0 is standard input.
+constexpr Dos::Handle kNoFile = 0xFFFF;
 
 // Alive only while GuardStartup runs.
 struct GuardWork {
   CountedString ProgramPath;
   GuardSwitches Switches;
-  GuardFile ProgramFile;
+  Dos::Handle ProgramFile;
   GuardRecord FileHead;  // the first 35 bytes of the executable as read at this start
 };
 
-// Guarded file operations.
-void OpenGuardFile(GuardFile& file, const CountedString& path, uint8_t access);
-void CreateGuardFile(GuardFile& file, const CountedString& path);
-uint16_t ReadGuardFile(GuardFile& file, void* buffer, uint16_t count);
-uint16_t WriteGuardFile(GuardFile& file, const void* buffer, uint16_t count);
-uint16_t ReadGuardFileFar(GuardFile& file, uint16_t segment, uint16_t count);
-uint16_t WriteGuardFileFar(GuardFile& file, uint16_t segment, uint16_t count);
-void SeekGuardFile(GuardFile& file, uint32_t position);
-// Leaves the position where it was.
-uint32_t GuardFileSize(GuardFile& file);
-void CloseGuardFile(GuardFile& file);
+// File helpers; a failed open or create leaves kNoFile.
+void OpenGuardFile(const CountedString& path, uint8_t access, Dos::Handle& file);
+void CreateGuardFile(const CountedString& path, Dos::Handle& file);
+void SeekGuardFile(Dos::Handle file, uint32_t position);
+// 0 for kNoFile; leaves the position where it was.
+uint32_t GuardFileSize(Dos::Handle file);
 
 // Switches. upper may be text itself.
 void UpperCaseCopy(const CountedString& text, CountedString& upper);
@@ -54,6 +46,6 @@ void VerifyGuard(GuardWork& work);
 void Disinfect(GuardWork& work);
 void InfectedCopyName(const CountedString& programPath, CountedString& copyName);
 void SaveInfectedCopy(GuardWork& work);
-void CopyFileBody(GuardFile& from, GuardFile& to);
+void CopyFileBody(Dos::Handle from, Dos::Handle to);
 
 }  // namespace ExeGuard

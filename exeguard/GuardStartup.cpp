@@ -48,7 +48,7 @@ void InstallGuard(GuardWork& work) {
   SeekGuardFile(work.ProgramFile, position);
   record.MaskWord = RandomMaskWord();
   MaskHeaderWords(record);
-  uint16_t written = WriteGuardFile(work.ProgramFile, &record, sizeof record);
+  uint16_t written = Dos::WriteFile(work.ProgramFile, &record, sizeof record);
   GuardStatus = written == sizeof record ? StatusInstalled : StatusRecordWriteError;
 }
 
@@ -83,18 +83,18 @@ void GuardStartup() {
   }
   // The flag comes from the record as loaded, not from the file: a virus cannot clear it.
   bool installed = LoadedRecord.Installed != 0;
-  OpenGuardFile(work.ProgramFile, work.ProgramPath, Dos::kAccessReadWrite);
+  OpenGuardFile(work.ProgramPath, Dos::kAccessReadWrite, work.ProgramFile);
   // A read-only file or medium can still be checked; only its repair will fail.
-  if (installed && !work.ProgramFile.open)
-    OpenGuardFile(work.ProgramFile, work.ProgramPath, Dos::kAccessRead);
-  uint16_t read = ReadGuardFile(work.ProgramFile, &work.FileHead, sizeof work.FileHead);
+  if (installed && work.ProgramFile == kNoFile)
+    OpenGuardFile(work.ProgramPath, Dos::kAccessRead, work.ProgramFile);
+  uint16_t read = Dos::ReadFile(work.ProgramFile, &work.FileHead, sizeof work.FileHead);
   if (!installed)
     InstallGuard(work);
   else if (read != sizeof work.FileHead)
     GuardStatus = StatusCheckFailed;  // nothing to compare: no alarm on a guess
   else
     VerifyGuard(work);
-  CloseGuardFile(work.ProgramFile);
+  Dos::CloseFile(work.ProgramFile);
 }
 
 }  // namespace ExeGuard

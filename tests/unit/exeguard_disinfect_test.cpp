@@ -160,14 +160,14 @@ class Pieces : public GuardTest {
   void Copy(uint32_t size) {
     source_ = size >= 28 ? MakeProgram(size) : std::vector<uint8_t>(size, 0x5A);
     M().files[kProgram].bytes = source_;
-    GuardFile from, to;
-    OpenGuardFile(from, Name(kProgram), Dos::kAccessReadWrite);
-    CreateGuardFile(to, Name(kCopy));
-    ASSERT_TRUE(from.open);
+    Dos::Handle from, to;
+    OpenGuardFile(Name(kProgram), Dos::kAccessReadWrite, from);
+    CreateGuardFile(Name(kCopy), to);
+    ASSERT_NE(from, kNoFile);
     M().writeCounts.clear();
     CopyFileBody(from, to);
-    CloseGuardFile(from);
-    CloseGuardFile(to);
+    Dos::CloseFile(from);
+    Dos::CloseFile(to);
     EXPECT_TRUE(M().blocks.empty());
   }
 
@@ -228,13 +228,12 @@ TEST_F(Pieces, AnEmptySourceWritesNothing) {
 }
 
 TEST_F(Pieces, AnUnopenedFileMovesNothing) {
-  GuardFile closed{0, false};
-  GuardFile to;
-  CreateGuardFile(to, Name(kCopy));
+  Dos::Handle to;
+  CreateGuardFile(Name(kCopy), to);
   M().freeParagraphs = 0x1000;
   M().stdinBytes = "must stay unread";
-  CopyFileBody(closed, to);
-  CloseGuardFile(to);
+  CopyFileBody(kNoFile, to);
+  Dos::CloseFile(to);
   EXPECT_EQ(M().stdinBytes, "must stay unread") << "handle 0 is standard input";
   EXPECT_TRUE(M().files[kCopy].bytes.empty());
   EXPECT_TRUE(M().allocations.empty());
