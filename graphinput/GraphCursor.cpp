@@ -7,14 +7,14 @@
 namespace GraphInput {
 
 const uint8_t CursorImage1Bit[12] = {7, 0, 7, 0, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0x00};
-const uint8_t CursorImage2Bit[20] = {7, 0, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                     0xFF, 0xFF, 0xFF, 0xFF};
+const uint8_t CursorImage2Bit[20] = {7, 0, 7, 0, 0, 0, 0,    0,    0,    0,
+                                     0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
 
 namespace {
 
 constexpr uint8_t kCellPixels = 8;
-constexpr uint8_t kBarDrop = 2;         // the image's top edge, below the top of the cell
-constexpr uint8_t kWaitsPerHalf = 20;   // half a blink, about 200 ms
+constexpr uint8_t kBarDrop = 2;        // the image's top edge, below the top of the cell
+constexpr uint8_t kWaitsPerHalf = 20;  // half a blink, about 200 ms
 constexpr uint16_t kWaitMilliseconds = 10;
 
 // The key test comes first, so a waiting key ends the half before the next wait.

@@ -28,67 +28,81 @@ constexpr uint8_t kDel = 0x53;
 
 uint8_t InsertMode = 1;
 
-struct Editor {
-  CountedString& line;
-  uint8_t startColumn;
-  uint8_t row;
-  uint8_t column;
-};
+// The line being edited and where it stands, for the length of one ReadLine.
+CountedString* text;
+uint8_t startColumn;
+uint8_t row;
+uint8_t column;
 
 void WriteFlushed(uint8_t c) {
   TextConsole::WriteChar(c);
   TextConsole::FlushText();
 }
 
-void RedrawLine(const Editor& e) {
-  BiosConsole::BiosSetCursor(e.startColumn, e.row);
-  TextConsole::WriteText(e.line);
+void RedrawLine() {
+  BiosConsole::BiosSetCursor(startColumn, row);
+  TextConsole::WriteText(*text);
   TextConsole::FlushText();
 }
 
 // Blanks the old text cell by cell, then redraws the line one character shorter.
-void DeleteWithRedraw(Editor& e, uint8_t position) {
-  BiosConsole::BiosSetCursor(e.startColumn, e.row);
-  for (uint8_t i = 0; i < e.line.length; ++i) WriteFlushed(kBlank);
-  for (uint8_t i = position; i < e.line.length; ++i) e.line.chars[i - 1] = e.line.chars[i];
-  --e.line.length;
-  RedrawLine(e);
+void DeleteWithRedraw(uint8_t position) {
+  CountedString& line = *text;
+  BiosConsole::BiosSetCursor(startColumn, row);
+  for (uint8_t i = 0; i < line.length; ++i) WriteFlushed(kBlank);
+  for (uint8_t i = position; i < line.length; ++i) line.chars[i - 1] = line.chars[i];
+  --line.length;
+  RedrawLine();
 }
 
-void ExtendedKey(Editor& e, uint8_t scan, uint8_t offset) {
+void ExtendedKey(uint8_t scan, uint8_t offset) {
+  uint8_t length = text->length;
   switch (scan) {
-    case kIns: InsertMode = InsertMode ? 0 : 1; break;
-    case kHome: e.column = e.startColumn; break;
-    case kLeft: if (offset > 0) --e.column; break;
-    case kRight: if (offset < e.line.length) ++e.column; break;
-    case kEnd: e.column = uint8_t(e.startColumn + e.line.length); break;
-    case kDel: if (offset < e.line.length) DeleteWithRedraw(e, uint8_t(offset + 1)); break;
+    case kIns:
+      InsertMode = InsertMode ? 0 : 1;
+      break;
+    case kHome:
+      column = startColumn;
+      break;
+    case kLeft:
+      if (offset > 0) --column;
+      break;
+    case kRight:
+      if (offset < length) ++column;
+      break;
+    case kEnd:
+      column = uint8_t(startColumn + length);
+      break;
+    case kDel:
+      if (offset < length) DeleteWithRedraw(uint8_t(offset + 1));
+      break;
   }
 }
 
 // A character that would reach the row's last column is refused with a bell, so the console
 // never wraps or scrolls under the line; the row is never wider than 255 columns, so neither
 // is the line longer than 255 characters. Overwriting never lengthens the line.
-void Character(Editor& e, uint8_t c, uint8_t offset, int16_t room) {
-  bool overwrite = offset < e.line.length && !InsertMode;
-  if (!overwrite && e.line.length >= room) {
+void Character(uint8_t c, uint8_t offset, int16_t room) {
+  CountedString& line = *text;
+  bool overwrite = offset < line.length && !InsertMode;
+  if (!overwrite && line.length >= room) {
     WriteFlushed(kBell);
     return;
   }
-  if (offset == e.line.length) {
-    e.line.chars[e.line.length++] = c;
+  if (offset == line.length) {
+    line.chars[line.length++] = c;
     WriteFlushed(c);
   } else if (!overwrite) {
-    for (uint8_t i = e.line.length; i > offset; --i) e.line.chars[i] = e.line.chars[i - 1];
-    e.line.chars[offset] = c;
-    ++e.line.length;
-    RedrawLine(e);
+    for (uint8_t i = line.length; i > offset; --i) line.chars[i] = line.chars[i - 1];
+    line.chars[offset] = c;
+    ++line.length;
+    RedrawLine();
   } else {
-    e.line.chars[offset] = c;
-    BiosConsole::BiosSetCursor(e.column, e.row);
+    line.chars[offset] = c;
+    BiosConsole::BiosSetCursor(column, row);
     WriteFlushed(c);
   }
-  ++e.column;
+  ++column;
 }
 
 }  // namespace
@@ -96,11 +110,12 @@ void Character(Editor& e, uint8_t c, uint8_t offset, int16_t room) {
 uint8_t InsertModeOn() { return InsertMode; }
 
 void ReadLine(CountedString& line, uint8_t& escPressed) {
-  Editor e{line, BiosConsole::BiosCursorColumn(), BiosConsole::BiosCursorRow(), 0};
-  e.column = e.startColumn;
+  text = &line;
+  column = startColumn = BiosConsole::BiosCursorColumn();
+  row = BiosConsole::BiosCursorRow();
   uint8_t videoMode, columns;
   Bios::GetVideoMode(videoMode, columns);
-  const int16_t room = int16_t(columns) - e.startColumn;
+  const int16_t room = int16_t(columns) - startColumn;
   line.length = 0;
   escPressed = 0;
   for (;;) {
@@ -108,7 +123,7 @@ void ReadLine(CountedString& line, uint8_t& escPressed) {
     uint8_t c = BiosConsole::BiosReadKey();
     uint8_t scan = c == kExtended ? BiosConsole::BiosReadKey() : 0;
     // The column never passes the line's end, so the offset fits a byte.
-    uint8_t offset = uint8_t(e.column - e.startColumn);
+    uint8_t offset = uint8_t(column - startColumn);
     if (c == kEnter) {
       TextConsole::WriteNewLine();
       return;
@@ -119,15 +134,15 @@ void ReadLine(CountedString& line, uint8_t& escPressed) {
     }
     if (c == kCtrlBackspace || c == kBackspace) {
       if (offset > 0) {
-        DeleteWithRedraw(e, offset);
-        --e.column;
+        DeleteWithRedraw(offset);
+        --column;
       }
     } else if (c == kExtended) {
-      ExtendedKey(e, scan, offset);
+      ExtendedKey(scan, offset);
     } else {
-      Character(e, c, offset, room);
+      Character(c, offset, room);
     }
-    BiosConsole::BiosSetCursor(e.column, e.row);
+    BiosConsole::BiosSetCursor(column, row);
   }
 }
 
