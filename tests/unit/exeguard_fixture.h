@@ -14,48 +14,6 @@
 #include "exeguard/GuardRecord.h"
 #include "platform/host/FakeMachine.h"
 
-// TEMPORARY until fields/ has Float48: exact for the integers the record's position needs.
-#include "fields/Float48.h"
-namespace Numbers {
-inline void UnpackStub(const Float48& f, bool& negative, uint64_t& significand, int& exponent) {
-  uint64_t field = 0;
-  for (int i = 5; i >= 1; --i) field = (field << 8) | f.bytes[i];
-  negative = (field >> 39) & 1;
-  significand = (field & ((uint64_t(1) << 39) - 1)) | (uint64_t(1) << 39);
-  exponent = f.bytes[0] - 129 - 39;
-}
-inline Float48 PackStub(bool negative, unsigned __int128 significand, int exponent) {
-  Float48 f{};
-  if (significand == 0) return f;
-  while (significand >= (static_cast<unsigned __int128>(1) << 40)) significand >>= 1, ++exponent;
-  while (significand < (static_cast<unsigned __int128>(1) << 39)) significand <<= 1, --exponent;
-  uint64_t field = (uint64_t(significand) & ((uint64_t(1) << 39) - 1)) | (uint64_t(negative) << 39);
-  f.bytes[0] = static_cast<uint8_t>(exponent + 39 + 129);
-  for (int i = 1; i <= 5; ++i) f.bytes[i] = static_cast<uint8_t>(field >> (8 * (i - 1)));
-  return f;
-}
-Float48 Float48FromInteger(int32_t value) {
-  return PackStub(value < 0, value < 0 ? -int64_t(value) : value, 0);
-}
-Float48 Float48Multiply(const Float48& a, const Float48& b) {
-  if (a.bytes[0] == 0 || b.bytes[0] == 0) return Float48{};
-  bool na, nb;
-  uint64_t sa, sb;
-  int ea, eb;
-  UnpackStub(a, na, sa, ea);
-  UnpackStub(b, nb, sb, eb);
-  return PackStub(na != nb, static_cast<unsigned __int128>(sa) * sb, ea + eb);
-}
-int32_t Float48Round(const Float48& value) {
-  if (value.bytes[0] == 0) return 0;
-  bool n;
-  uint64_t s;
-  int e;
-  UnpackStub(value, n, s, e);
-  int64_t v = e >= 0 ? int64_t(s << e) : int64_t(s >> -e);
-  return static_cast<int32_t>(n ? -v : v);
-}
-}  // namespace Numbers
 
 namespace GuardFixture {
 

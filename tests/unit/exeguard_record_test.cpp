@@ -7,7 +7,6 @@
 #include "exeguard/GuardInternal.h"
 #include "exeguard/GuardRecord.h"
 #include "platform/host/FakeMachine.h"
-#include "tests/unit/exeguard_fixture.h"  // TEMPORARY: the Float48 stub
 
 namespace {
 
