@@ -111,8 +111,7 @@ int16_t ReadDigits(const CountedString& text, int16_t& i, Mantissa& mantissa, in
 
 // `count` bytes right-aligned in `width` columns, at most 255 in all.
 void RightAlign(const uint8_t* chars, int16_t count, int16_t width, CountedString& text) {
-  int16_t blanks = width - count;
-  if (blanks < 0) blanks = 0;
+  int16_t blanks = width > count ? width - count : 0;  // no wrap for the most negative width
   if (blanks > 255 - count) blanks = 255 - count;
   text.length = static_cast<uint8_t>(blanks + count);
   uint8_t* out = text.chars;

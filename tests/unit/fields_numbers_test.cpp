@@ -53,7 +53,7 @@ constexpr Bytes kPi = {0x82, 0xDC, 0x80, 0xCF, 0x0F, 0x49};
 constexpr Bytes kLargest = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F};
 constexpr Bytes kSmallest = {0x01, 0, 0, 0, 0, 0};
 
-TEST(Float48Layout, ExamplesHaveTheirBytes) {
+TEST(FieldsFloat48Layout, ExamplesHaveTheirBytes) {
   struct Case {
     int32_t integer;
     Bytes bytes;
@@ -74,7 +74,7 @@ TEST(Float48Layout, ExamplesHaveTheirBytes) {
   EXPECT_EQ(Hex({0x7D, 0xCD, 0xCC, 0xCC, 0xCC, 0x4C}), Hex(Parse("0.1", error)));
 }
 
-TEST(Float48Layout, ZeroExponentIsZeroWhateverTheOtherBytes) {
+TEST(FieldsFloat48Layout, ZeroExponentIsZeroWhateverTheOtherBytes) {
   const Float48 dirtyZero = Real({0, 0x12, 0x34, 0x56, 0x78, 0x9A});
   EXPECT_EQ(0, Numbers::Float48Round(dirtyZero));
   EXPECT_EQ(Hex(kZero), Hex(BytesOf(Numbers::Float48Multiply(dirtyZero, Real(kLargest)))));
@@ -84,7 +84,7 @@ TEST(Float48Layout, ZeroExponentIsZeroWhateverTheOtherBytes) {
   EXPECT_EQ(Hex(kOne), Hex(BytesOf(sum)));
 }
 
-TEST(Float48Layout, OverflowAndUnderflowAtTheEdgesOfTheExponent) {
+TEST(FieldsFloat48Layout, OverflowAndUnderflowAtTheEdgesOfTheExponent) {
   Float48 r;
   bool overflow = false;
   Numbers::Float48Multiply(Real(kLargest), Real({0x82, 0, 0, 0, 0, 0}), r, overflow);
@@ -111,7 +111,7 @@ TEST(Float48Layout, OverflowAndUnderflowAtTheEdgesOfTheExponent) {
   EXPECT_TRUE(overflow);
 }
 
-TEST(Float48Layout, RoundHalvesAwayFromZero) {
+TEST(FieldsFloat48Layout, RoundHalvesAwayFromZero) {
   // Float48Round is what turns a paragraph count times 16 back into bytes.
   const Float48 sixteen = Real({0x85, 0, 0, 0, 0, 0});
   EXPECT_EQ(16 * 40960, Numbers::Float48Round(
@@ -127,7 +127,7 @@ TEST(Float48Layout, RoundHalvesAwayFromZero) {
   }
 }
 
-TEST(Float48Layout, PowersOfTenGivenForChecking) {
+TEST(FieldsFloat48Layout, PowersOfTenGivenForChecking) {
   const std::pair<int, Bytes> cases[] = {
       {0, kOne},
       {20, {0xC3, 0xAC, 0xC5, 0xEB, 0x78, 0x2D}},
@@ -141,7 +141,7 @@ TEST(Float48Layout, PowersOfTenGivenForChecking) {
   }
 }
 
-TEST(ParseInteger, Table) {
+TEST(FieldsParseInteger, Table) {
   struct Case {
     std::string text;
     int32_t value;
@@ -197,7 +197,7 @@ TEST(ParseInteger, Table) {
   }
 }
 
-TEST(ParseReal, Table) {
+TEST(FieldsParseReal, Table) {
   const Bytes hundredOctillion = {0xFF, 0xB5, 0x50, 0x99, 0x76, 0x16};
   struct Case {
     std::string text;
@@ -266,7 +266,7 @@ TEST(ParseReal, Table) {
   }
 }
 
-TEST(ParseReal, SeventeenOctillionLiesJustBelowTheLargest) {
+TEST(FieldsParseReal, SeventeenOctillionLiesJustBelowTheLargest) {
   int16_t error;
   Bytes value = Parse("1.7e38", error);
   EXPECT_EQ(0, error);
@@ -274,7 +274,7 @@ TEST(ParseReal, SeventeenOctillionLiesJustBelowTheLargest) {
   EXPECT_LT(value[5], 0x80);
 }
 
-TEST(FormatReal, EchoColumnsTable) {
+TEST(FieldsFormatReal, EchoColumnsTable) {
   struct Case {
     std::string text;
     std::string printed;
@@ -316,7 +316,7 @@ TEST(FormatReal, EchoColumnsTable) {
   }
 }
 
-TEST(FormatReal, ValuesNoTextGives) {
+TEST(FieldsFormatReal, ValuesNoTextGives) {
   const std::pair<Bytes, std::string> cases[] = {
       {kLargest, "17014118346" + std::string(28, '0') + ".0000"},
       {kSmallest, "    0.0000"},
@@ -329,7 +329,7 @@ TEST(FormatReal, ValuesNoTextGives) {
   }
 }
 
-TEST(FormatReal, WidthsAndDecimals) {
+TEST(FieldsFormatReal, WidthsAndDecimals) {
   struct Case {
     std::string text;
     int16_t width, decimals;
@@ -342,6 +342,7 @@ TEST(FormatReal, WidthsAndDecimals) {
       {"12345.6789", 0, 0, "12346"},
       {"3.14159", 1, 2, "3.14"},
       {"3.14159", -7, 2, "3.14"},
+      {"3.14159", -32768, 2, "3.14"},
       {"3.14159", 12, 11, "3.14159000000"},  // 11 significant digits at most
       {"3.14159", 0, 20, "3.14159000000"},   // more than 11 decimals count as 11
       {"0.1", 0, 11, "0.10000000000"},
@@ -364,7 +365,7 @@ TEST(FormatReal, WidthsAndDecimals) {
   EXPECT_EQ(std::string(249, ' ') + "1.0000", Text(text));
 }
 
-TEST(FormatInteger, Table) {
+TEST(FieldsFormatInteger, Table) {
   struct Case {
     int32_t value;
     int16_t width;
@@ -378,6 +379,7 @@ TEST(FormatInteger, Table) {
       {2147483647, 10, "2147483647"},
       {7, 0, "7"},
       {7, -3, "7"},
+      {7, -32768, "7"},
       {-7, 1, "-7"},
       {12, 3, " 12"},
   };
@@ -392,7 +394,7 @@ TEST(FormatInteger, Table) {
   EXPECT_EQ('1', text.chars[254]);
 }
 
-TEST(FormatEchoNumbers, IntegerThenRealInTenColumnsEach) {
+TEST(FieldsFormatEchoNumbers, IntegerThenRealInTenColumnsEach) {
   int16_t error;
   CountedString text;
   Numbers::FormatEchoNumbers(12, Real(Parse("3.5", error)), text);

@@ -584,7 +584,7 @@ void CheckAllOperations(const Real& a, const Real& b) {
   Check("times10", a, Real{}, RefTimes10(a), r, overflow);
 }
 
-TEST(Float48Reference, OperationsOnBoundaryPairsMatchExactRounding) {
+TEST(FieldsReference, OperationsOnBoundaryPairsMatchExactRounding) {
   std::vector<Real> values = BoundaryValues();
   for (const Real& a : values) {
     for (const Real& b : values) {
@@ -594,10 +594,10 @@ TEST(Float48Reference, OperationsOnBoundaryPairsMatchExactRounding) {
   }
 }
 
-TEST(Float48Reference, OperationsOnRandomPairsMatchExactRounding) {
+TEST(FieldsReference, OperationsOnRandomPairsMatchExactRounding) {
   std::mt19937_64 rng(20240611);
   ties = 0;
-  for (int i = 0; i < 30000; ++i) {
+  for (int i = 0; i < 60000; ++i) {
     Real a = RandomReal(rng), b = RandomReal(rng);
     if (rng() % 4 == 0) {  // operands of similar size: sums and quotients near their edges
       b.exponent = std::clamp(a.exponent + static_cast<int>(rng() % 5) - 2, 1, 255);
@@ -612,7 +612,7 @@ TEST(Float48Reference, OperationsOnRandomPairsMatchExactRounding) {
   EXPECT_GT(ties, 5000);
 }
 
-TEST(Float48Reference, PowersOfTenAreBuiltFromRoundedTenThousands) {
+TEST(FieldsReference, PowersOfTenAreBuiltFromRoundedTenThousands) {
   for (int n = 0; n <= 38; ++n) {
     Float48 p;
     Numbers::Float48PowerOfTen(static_cast<int16_t>(n), p);
@@ -620,7 +620,7 @@ TEST(Float48Reference, PowersOfTenAreBuiltFromRoundedTenThousands) {
   }
 }
 
-TEST(Float48Reference, ScalingMatchesOneRoundedOperation) {
+TEST(FieldsReference, ScalingMatchesOneRoundedOperation) {
   std::mt19937_64 rng(7);
   for (int i = 0; i < 8000; ++i) {
     Real v = RandomReal(rng);
@@ -634,7 +634,7 @@ TEST(Float48Reference, ScalingMatchesOneRoundedOperation) {
   }
 }
 
-TEST(Float48Reference, RoundToIntegerGoesHalfAwayFromZero) {
+TEST(FieldsReference, RoundToIntegerGoesHalfAwayFromZero) {
   std::mt19937_64 rng(11);
   for (int i = 0; i < 20000; ++i) {
     Real v;
@@ -659,7 +659,7 @@ TEST(Float48Reference, RoundToIntegerGoesHalfAwayFromZero) {
   }
 }
 
-TEST(Float48Reference, IntegersConvertExactly) {
+TEST(FieldsReference, IntegersConvertExactly) {
   std::mt19937_64 rng(13);
   for (int i = 0; i < 5000; ++i) {
     int32_t n = static_cast<int32_t>(rng() >> (rng() % 64));
@@ -705,7 +705,7 @@ std::string RandomNumberText(std::mt19937_64& rng) {
   return s;
 }
 
-TEST(Float48Reference, ParseRealMatchesTheStepByStepReading) {
+TEST(FieldsReference, ParseRealMatchesTheStepByStepReading) {
   std::mt19937_64 rng(17);
   for (int i = 0; i < 20000; ++i) {
     std::string s = RandomNumberText(rng);
@@ -718,7 +718,7 @@ TEST(Float48Reference, ParseRealMatchesTheStepByStepReading) {
   }
 }
 
-TEST(Float48Reference, ParseIntegerMatchesTheStepByStepReading) {
+TEST(FieldsReference, ParseIntegerMatchesTheStepByStepReading) {
   std::mt19937_64 rng(19);
   for (int i = 0; i < 20000; ++i) {
     std::string s(rng() % 6 == 0 ? 1 + rng() % 2 : 0, ' ');
@@ -727,6 +727,10 @@ TEST(Float48Reference, ParseIntegerMatchesTheStepByStepReading) {
     if (sign == 1) s += '+';
     bool hex = rng() % 4 == 0;
     if (hex) s += '$';
+    // Often from just below or at a limit of the 2^28 test or of the 32-bit range.
+    static const char* const kPrefixes[] = {"26843545", "268435456", "214748364", "2147483648",
+                                            "FFFFFFF", "10000000", "7FFFFFFF", "80000000"};
+    if (rng() % 3 == 0) s += kPrefixes[(hex ? 4 : 0) + rng() % 4];
     for (int n = static_cast<int>(rng() % 12); n > 0; --n) {
       s += hex ? "0123456789abcdefABCDEF"[rng() % 22] : static_cast<char>('0' + rng() % 10);
     }
@@ -740,7 +744,7 @@ TEST(Float48Reference, ParseIntegerMatchesTheStepByStepReading) {
   }
 }
 
-TEST(Float48Reference, FormatRealMatchesTheDigitRule) {
+TEST(FieldsReference, FormatRealMatchesTheDigitRule) {
   std::mt19937_64 rng(23);
   std::vector<Real> values = BoundaryValues();
   for (int i = 0; i < 15000; ++i) values.push_back(RandomReal(rng));

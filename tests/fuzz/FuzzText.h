@@ -1,0 +1,21 @@
+// What every fuzz target shares: the input as a line of at most 255 bytes, and a hard check.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "common/CountedString.h"
+
+inline CountedString LineOf(const uint8_t* data, size_t size) {
+  CountedString line;
+  line.length = static_cast<uint8_t>(size > 255 ? 255 : size);
+  memcpy(line.chars, data, line.length);
+  return line;
+}
+
+#define FUZZ_CHECK(condition) \
+  do {                        \
+    if (!(condition)) abort(); \
+  } while (0)

@@ -1,0 +1,127 @@
+// The echo of a run of lines, with the numbers carried from line to line: in process, and
+// through the fieldecho command.
+#include <gtest/gtest.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fields/FieldScanner.h"
+#include "fields/Numbers.h"
+
+namespace {
+
+struct Echo {
+  std::string line;
+  std::string echo;
+};
+
+// In order: each line starts from what the lines before it left.
+const std::vector<Echo>& Session() {
+  static const std::vector<Echo> session = {
+      {"", "         0    0.0000"},
+      {"   ", "         0    0.0000"},
+      {"abc 12 3.5", "abc        12    3.5000"},
+      {"abc", "abc        12    3.5000"},
+      {"x 7", "x         7    3.5000"},
+      {"abc 12x 9", "abc         0    3.5000"},
+      {"abc 7 x", "abc         7    0.0000"},
+      {"abc,,2.5", "abc         7    2.5000"},
+      {"n -5 -1.5", "n        -5   -1.5000"},
+      {"n -32768 -99999.5", "n    -32768-99999.5000"},
+      {"big 70000 1e20", "big      4464100000000000000000000.0000"},
+      {"слово 1 0.00005", "слово         1    0.0001"},
+      {"\xFF\t, 2", "\xFF\t         2    0.0001"},
+      {std::string(255, 'w') + "", std::string(255, 'w') + "         2    0.0001"},
+  };
+  return session;
+}
+
+CountedString Counted(const std::string& s) {
+  CountedString c{};
+  c.length = static_cast<uint8_t>(s.size());
+  memcpy(c.chars, s.data(), s.size());
+  return c;
+}
+
+TEST(FieldsEchoLine, SessionCarriesNumbersFromLineToLine) {
+  CountedString word;
+  CountedString numbers;
+  int16_t intValue = 0;
+  Float48 realValue = {};
+  int16_t pos;
+  for (const Echo& e : Session()) {
+    GraphInput::ScanEchoFields(Counted(e.line), word, intValue, realValue, pos);
+    Numbers::FormatEchoNumbers(intValue, realValue, numbers);
+    EXPECT_EQ(e.echo, std::string(reinterpret_cast<const char*>(word.chars), word.length) +
+                          std::string(reinterpret_cast<const char*>(numbers.chars),
+                                      numbers.length))
+        << '"' << e.line << '"';
+  }
+}
+
+TEST(FieldsEchoLine, ScanStopsAtTheFirstFieldThatEndsTheLineOrFails) {
+  CountedString word;
+  int16_t intValue = 3;
+  Float48 realValue = Numbers::Float48FromInteger(4);
+  int16_t pos = 99;
+  GraphInput::ScanEchoFields(Counted("x 1e3 5"), word, intValue, realValue, pos);
+  EXPECT_EQ(0, intValue);
+  EXPECT_EQ(-6, pos);
+  EXPECT_EQ(4, Numbers::Float48Round(realValue));
+}
+
+std::string FieldEchoPath() {
+  char self[4096];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return "";
+  std::string path(self, n);
+  path.resize(path.rfind('/'));                      // tests/unit
+  path.resize(path.rfind('/'));                      // tests
+  return path.substr(0, path.rfind('/')) + "/tools/fieldecho";
+}
+
+std::string RunFieldEcho(const std::string& input) {
+  char name[] = "/tmp/fieldecho_input_XXXXXX";
+  int fd = mkstemp(name);
+  EXPECT_GE(fd, 0);
+  EXPECT_EQ(static_cast<ssize_t>(input.size()), write(fd, input.data(), input.size()));
+  close(fd);
+  std::string command = FieldEchoPath() + " < " + name;
+  FILE* pipe = popen(command.c_str(), "r");
+  std::string output;
+  if (pipe != nullptr) {
+    char buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
+    EXPECT_EQ(0, pclose(pipe));
+  }
+  unlink(name);
+  return output;
+}
+
+TEST(FieldsFieldEchoCommand, EchoesEverySessionLine) {
+  ASSERT_EQ(0, access(FieldEchoPath().c_str(), X_OK)) << FieldEchoPath() << " is not built";
+  std::string input, expected;
+  for (const Echo& e : Session()) {
+    input += e.line + "\n";
+    expected += e.echo + "\n";
+  }
+  EXPECT_EQ(expected, RunFieldEcho(input));
+}
+
+TEST(FieldsFieldEchoCommand, CutsLongLinesAndTakesALastLineWithoutLineFeed) {
+  ASSERT_EQ(0, access(FieldEchoPath().c_str(), X_OK)) << FieldEchoPath() << " is not built";
+  // The 256th byte and beyond are lost, so the "9" never reaches the scanner.
+  std::string input = "a " + std::string(253, '1') + " 9\n" + "b 5 1.5\r\nc";
+  std::string expected = "a         0    0.0000\n"  // 253 ones: invalid integer
+                         "b         5    0.0000\n"  // "1.5\r" is not a real
+                         "c         5    0.0000\n";
+  EXPECT_EQ(expected, RunFieldEcho(input));
+  EXPECT_EQ("", RunFieldEcho(""));
+}
+
+}  // namespace

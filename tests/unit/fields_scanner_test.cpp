@@ -1,0 +1,178 @@
+// The field scanner: fields, separators, the scan position and the values it leaves.
+#include <gtest/gtest.h>
+#include <stdint.h>
+
+#include <cstring>
+#include <string>
+
+#include "fields/FieldScanner.h"
+#include "fields/Numbers.h"
+
+namespace {
+
+CountedString Counted(const std::string& s) {
+  CountedString c{};
+  c.length = static_cast<uint8_t>(s.size());
+  memcpy(c.chars, s.data(), s.size());
+  return c;
+}
+
+std::string Text(const CountedString& c) {
+  return std::string(reinterpret_cast<const char*>(c.chars), c.length);
+}
+
+Float48 RealOf(const char* text) {
+  Float48 value;
+  int16_t error;
+  Numbers::ParseReal(Counted(text), value, error);
+  return value;
+}
+
+std::string Hex(const Float48& f) {
+  char buffer[20];
+  snprintf(buffer, sizeof buffer, "%02X %02X %02X %02X %02X %02X", f.bytes[0], f.bytes[1],
+           f.bytes[2], f.bytes[3], f.bytes[4], f.bytes[5]);
+  return buffer;
+}
+
+constexpr const char* kNotScanned = nullptr;
+
+// One line scanned as the echo loop does, from integer 0 and real 0.0.
+struct Scan {
+  std::string line;
+  std::string word;
+  int16_t posAfterWord;
+  int16_t intValue;
+  int16_t posAfterInt;  // 0 with intScanned false: not scanned
+  bool intScanned;
+  const char* realValue;  // the real as a text, or kNotScanned
+  int16_t posAfterReal;
+};
+
+TEST(FieldsScanner, EchoLoopScansOfTheTable) {
+  const Scan cases[] = {
+      {"1,2,3", "1", 3, 2, 5, true, "3", 6},
+      {"a , b", "a", 2, 0, 4, true, "0", -6},
+      {"a,,3", "a", 3, 0, 4, true, "3", 5},
+      {"  ", "", 0, 0, 0, false, kNotScanned, 0},
+      {"", "", 0, 0, 0, false, kNotScanned, 0},
+      {"x 12abc 3", "x", 2, 0, -8, true, kNotScanned, 0},
+      {"abc 12 3.5", "abc", 4, 12, 7, true, "3.5", 11},
+      {"abc", "abc", 4, 0, 0, true, kNotScanned, 0},
+      {"abc,", "abc", 5, 0, 0, true, kNotScanned, 0},
+      {",5,2.5", "", 2, 5, 4, true, "2.5", 7},
+      {"w  ,  7 , 8", "w", 2, 0, 5, true, "7", 8},
+      {"w 1,2", "w", 2, 1, 5, true, "2", 6},
+      {"w 1 2 3", "w", 2, 1, 4, true, "2", 6},
+      {"w 70000 1e3", "w", 2, 4464, 8, true, "1000", 12},
+      {"w $FFFF 1", "w", 2, -1, 8, true, "1", 10},
+      {"w 3000000000 1", "w", 2, 0, -13, true, kNotScanned, 0},
+      {"w 1 .", "w", 2, 1, 4, true, "0", 6},
+      {"w 1 1e39", "w", 2, 1, 4, true, "0", -9},
+      // Further edges.
+      {"   abc", "abc", 7, 0, 0, true, kNotScanned, 0},
+      {"1 ,2", "1", 2, 0, 4, true, "2", 5},
+      {"a\tb 5", "a\tb", 4, 5, 6, true, "0", 0},
+      {"w 1\t2 3", "w", 2, 0, -6, true, kNotScanned, 0},
+      {"w 32768 -40000", "w", 2, -32768, 8, true, "-40000", 15},
+      {"w -40000 65536", "w", 2, 25536, 9, true, "65536", 15},
+      {"w 65536", "w", 2, 0, 8, true, "0", 0},
+  };
+  for (const Scan& c : cases) {
+    SCOPED_TRACE('"' + c.line + '"');
+    const CountedString line = Counted(c.line);
+    CountedString word;
+    int16_t pos = 1;
+    GraphInput::NextField(line, word, pos);
+    EXPECT_EQ(c.word, Text(word));
+    EXPECT_EQ(c.posAfterWord, pos);
+    ASSERT_EQ(c.intScanned, pos > 0);
+    if (pos <= 0) continue;
+    int16_t intValue = 0;
+    GraphInput::GetIntField(line, intValue, pos);
+    EXPECT_EQ(c.intValue, intValue);
+    EXPECT_EQ(c.posAfterInt, pos);
+    ASSERT_EQ(c.realValue != kNotScanned, pos > 0);
+    if (pos <= 0) continue;
+    Float48 realValue = {};
+    GraphInput::GetRealField(line, realValue, pos);
+    EXPECT_EQ(Hex(RealOf(c.realValue)), Hex(realValue));
+    EXPECT_EQ(c.posAfterReal, pos);
+    EXPECT_EQ(c.line, Text(line));
+  }
+}
+
+TEST(FieldsScanner, EmptyFieldsAndTheEndLeaveValuesAlone) {
+  const CountedString line = Counted("a,,,");
+  int16_t value = 77;
+  Float48 real = RealOf("2.5");
+  int16_t pos = 3;
+  GraphInput::GetIntField(line, value, pos);
+  EXPECT_EQ(77, value);
+  EXPECT_EQ(4, pos);
+  GraphInput::GetRealField(line, real, pos);
+  EXPECT_EQ(Hex(RealOf("2.5")), Hex(real));
+  EXPECT_EQ(5, pos);
+  GraphInput::GetRealField(line, real, pos);  // the end of the line
+  EXPECT_EQ(Hex(RealOf("2.5")), Hex(real));
+  EXPECT_EQ(0, pos);
+}
+
+TEST(FieldsScanner, FieldAtTheEndOfAFullLine) {
+  const CountedString line = Counted("a " + std::string(253, '7'));
+  CountedString word;
+  int16_t pos = 1;
+  GraphInput::NextField(line, word, pos);
+  GraphInput::NextField(line, word, pos);
+  EXPECT_EQ(253, word.length);
+  EXPECT_EQ(256, pos);
+  GraphInput::NextField(line, word, pos);
+  EXPECT_EQ(0, word.length);
+  EXPECT_EQ(0, pos);
+
+  // A 255-byte field is a word in full.
+  const CountedString full = Counted(std::string(255, 'z'));
+  pos = 1;
+  GraphInput::NextField(full, word, pos);
+  EXPECT_EQ(255, word.length);
+  EXPECT_EQ(256, pos);
+}
+
+TEST(FieldsScanner, InvalidNumberFieldsStoreZeroAndNegatePosition) {
+  const CountedString line = Counted("12x,3.5.5");
+  int16_t value = 9;
+  int16_t pos = 1;
+  GraphInput::GetIntField(line, value, pos);
+  EXPECT_EQ(0, value);
+  EXPECT_EQ(-5, pos);  // behind the comma taken with the field
+  Float48 real = RealOf("1");
+  pos = 5;
+  GraphInput::GetRealField(line, real, pos);
+  EXPECT_EQ(Hex(RealOf("0")), Hex(real));
+  EXPECT_EQ(-10, pos);
+}
+
+TEST(FieldsScanner, TheLineMayAlsoBeTheWord) {
+  CountedString line = Counted("  first,second");
+  int16_t pos = 1;
+  GraphInput::NextField(line, line, pos);
+  EXPECT_EQ("first", Text(line));
+  EXPECT_EQ(9, pos);
+}
+
+TEST(FieldsScanner, PositionBelowOneGivesAnEmptyFieldAndStays) {
+  const CountedString line = Counted("abc 1");
+  CountedString word = Counted("old");
+  for (int16_t start : {0, -4}) {
+    int16_t pos = start;
+    GraphInput::NextField(line, word, pos);
+    EXPECT_EQ("", Text(word));
+    EXPECT_EQ(start, pos);
+    int16_t value = 5;
+    GraphInput::GetIntField(line, value, pos);
+    EXPECT_EQ(5, value);
+    EXPECT_EQ(start, pos);
+  }
+}
+
+}  // namespace
