@@ -81,7 +81,7 @@ void GuardStartup() {
     GuardStatus = StatusBlocked;
     return;
   }
-  // The flag comes from the record as loaded, not from the file: a virus cannot clear it.
+  // The flag is the loaded record's: FileHead holds the file's first 35 bytes, not the record.
   bool installed = LoadedRecord.Installed != 0;
   OpenGuardFile(work.ProgramPath, Dos::kAccessReadWrite, work.ProgramFile);
   // A read-only file or medium can still be checked; only its repair will fail.
