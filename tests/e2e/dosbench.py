@@ -257,44 +257,51 @@ class Screen:
         if self._cells is not None:
             return self._cells
         f = self.fonts or fonts()
-        cells, marks = [], {}
+        cells, marks, choices = [], {}, {}
         for row in range(1, 26):
             line = []
             for col in range(1, 81):
-                bm = self.cell_bitmap(row, col)
-                code, mark = self._match(f, bm)
+                codes, mark = self._match(f, self.cell_bitmap(row, col))
                 if mark:
                     marks[(row, col)] = mark
-                line.append(code)
+                choices[(row, col)] = codes
+                line.append(None if codes is None else _pick(codes))
             cells.append(line)
-        self._cells = (cells, marks)
+        if self.graphics:
+            # A bar over a blank cell looks like "_": the lit top row of the cell below decides.
+            for (row, col), mark in list(marks.items()):
+                if mark != "bar-top" or row == 1:
+                    continue
+                bm = self.cell_bitmap(row - 1, col)
+                codes = f.graphics_index.get(bm[:7] + (bm[7] ^ 0xFF,))
+                if codes:
+                    marks[(row - 1, col)] = "bar-bottom"
+                    choices[(row - 1, col)] = codes
+                    cells[row - 2][col - 1] = _pick(codes)
+        self._cells = (cells, marks, choices)
         return self._cells
 
     def _match(self, f, bm):
+        """(codes whose glyph the cell shows, mark) where mark notes the bar or the cursor."""
         if self.graphics:
             index = f.graphics_index
             if bm in index:
-                return _pick(index[bm]), None
-            # The blinking bar lights the bottom pixel row of its cell and the top one of the
-            # cell below.
+                return index[bm], None
             b = bm[:7] + (bm[7] ^ 0xFF,)
             if b in index:
-                return _pick(index[b]), "bar-bottom"
+                return index[b], "bar-bottom"
             t = (bm[0] ^ 0xFF,) + bm[1:]
             if t in index:
-                return _pick(index[t]), "bar-top"
+                return index[t], "bar-top"
             return None, "unknown"
         index = f.text_index
         if bm in index:
-            return _pick(index[bm]), None
+            return index[bm], None
         # The text cursor covers the lowest lines of its cell.
-        for cut in (13, 12, 14, 15, 11, 8, 0):
-            masked = bm[:cut]
-            hits = [codes for glyph, codes in index.items() if glyph[:cut] == masked]
-            if len(hits) == 1:
-                return _pick(hits[0]), "cursor"
-            if hits and cut >= 11:
-                return _pick(hits[0]), "cursor"
+        for cut in (13, 14, 12, 15, 11):
+            hits = [codes for glyph, codes in index.items() if glyph[:cut] == bm[:cut]]
+            if hits:
+                return hits[0], "cursor"
         return None, "unknown"
 
     def code(self, row, col):
@@ -304,11 +311,24 @@ class Screen:
         return self._decode()[0][row - 1]
 
     def row_text(self, row):
-        """A row as text (unknown cells as '?'), trailing blanks removed."""
-        codes = self.row_codes(row)
-        s = "".join("?" if c is None else (bytes([c]).decode("cp866") if c >= 0x20 else "^" + chr(c + 64))
-                    for c in codes)
-        return s.rstrip()
+        """A row as text (unknown cells as '?'), trailing blanks removed. Look-alike letters
+        (Latin A and Cyrillic А ...) are read in the script of the letter before them."""
+        choices = self._decode()[2]
+        out, cyrillic = [], False
+        for col in range(1, 81):
+            codes = choices[(row, col)]
+            if codes is None:
+                out.append("?")
+                continue
+            if len(codes) == 1 or 0x20 in codes:
+                c = _pick(codes)
+                if c >= 0x80 or chr(c).isalpha():
+                    cyrillic = c >= 0x80
+            else:
+                high = [c for c in codes if c >= 0x80]
+                c = high[0] if cyrillic and high else min(codes)
+            out.append(bytes([c]).decode("cp866") if c >= 0x20 else "^" + chr(c + 64))
+        return "".join(out).rstrip()
 
     def text(self):
         return "\n".join(self.row_text(r) for r in range(1, 26))
@@ -344,9 +364,9 @@ class Screen:
             bm = self.cell_bitmap(row, col + i)
             want = self.glyph_of(code)
             if want is None or bm != want:
-                got, mark = self._match(f, bm)
-                if mark in ("bar-bottom", "bar-top", "cursor") and got is not None and \
-                        self.glyph_of(got) == want:
+                mark = self.marks().get((row, col + i))
+                codes = self._decode()[2][(row, col + i)]
+                if mark in ("bar-bottom", "bar-top", "cursor") and codes and code in codes:
                     continue
                 return False
         return True
@@ -658,7 +678,9 @@ class Session:
 
     def at_prompt(self, shot):
         """The echo loop waits for a line: graphics mode with the blinking bar or the prompt."""
-        return shot.graphics and (shot.bar() is not None or shot.find(PROMPT) is not None)
+        # A frame caught while DOSBox switches modes decodes into unknown cells: not a prompt.
+        return shot.graphics and not shot.unknown_cells() and \
+            (shot.bar() is not None or shot.find(PROMPT) is not None)
 
     def ctl_file(self, name):
         return os.path.join(self.ctl, name)
@@ -673,9 +695,12 @@ class Session:
             return None
         return n
 
-    def finish(self, timeout=30):
+    def finish(self, timeout=30, actions=None):
         """Lets every remaining step run to its end, pressing Esc once in each step that waits at
-        the prompt (so that no Esc is ever left over in the keyboard buffer for a later step)."""
+        the prompt (so that no Esc is ever left over in the keyboard buffer for a later step).
+        actions: {step number: fn(session)}, called once when that step has started (to answer
+        the question, press the key the program waits for ...)."""
+        actions = dict(actions or {})
         deadline = time.time() + timeout
         if self.window is None and self.proc.poll() is None:
             try:
@@ -688,6 +713,9 @@ class Session:
             if time.time() > deadline:
                 raise BenchError("session did not end within %d s" % timeout)
             n = self.running_step()
+            if n is not None and n in actions:
+                actions.pop(n)(self)
+                continue
             if n is not None and n not in escaped:
                 seen.setdefault(n, time.time())
                 try:

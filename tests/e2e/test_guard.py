@@ -1,0 +1,395 @@
+"""DEMO.EXE protecting its own executable, end to end in DOSBox: installation, the later checks,
+the switches, the dialogue, disinfection, the virus at the start, a read-only drive, and a
+missing or broken CGA.BGI.
+
+Each case_* function is one CTest test (python3 test_guard.py NAME)."""
+
+import os
+import time
+
+import dosbench as db
+from dosbench import Step, expect, expect_equal
+
+SEPARATOR = b"-" * 52
+
+MESSAGES = {
+    0: "Вирус не обнаружен",
+    1: "Установлена защита файла (Первый запуск)",
+    -1: "Вирус удален с разрешения пользователя",
+    -2: "Вирус удален автоматически",
+    -3: "Контроль блокирован ключом /NOANTI",
+    -4: "Вирус расположен в начале файла, удаление невозможно",
+    -5: "Ошибка записи ключа, защита не установлена",
+    -6: "Вирус не удален: ошибка записи файла",
+}
+QUESTION = db.cp866("Удалять вирус (Y/N, умлч.-Y)? ")
+AT_START = db.cp866("Вирус расположен в начале файла. Удаление невозможно.\r\nНажмите любую клавишу...")
+GRAPHICS_FAILURE = db.cp866("Ошибка при установке графического режима\r\n")
+PROMPT = db.cp866(db.PROMPT)
+
+
+def alarm(path):
+    return db.cp866("Файл ") + db.cp866(path) + db.cp866(" заражен вирусом !") + b"\x07\r\n"
+
+
+def report(status):
+    """What the driver writes in graphics mode, up to the prompt that Esc answers."""
+    return db.cp866(MESSAGES[status]) + b"\r\n" + SEPARATOR + b"\r\n\r\n" + PROMPT
+
+
+def expect_transcript(s, n, want):
+    expect_equal(s.transcript(n), want, "transcript of step %d" % n)
+
+
+def expect_status_on_screen(shot, status):
+    expect(shot.row_is(1, MESSAGES[status]), "status row should read %r:\n%s" % (MESSAGES[status], shot.text()))
+    expect(shot.row_is(2, SEPARATOR), "separator expected on row 2:\n" + shot.text())
+    expect(shot.row_is(3, ""), "row 3 should be empty:\n" + shot.text())
+    expect(shot.row_is(4, db.PROMPT), "prompt expected on row 4:\n" + shot.text())
+
+
+def find_record(before, after):
+    """The one place where installation wrote a record: 35 bytes that were zero, now holding the
+    masked header of `before`, its length, the flag 1 and the mask."""
+    hits = []
+    for p in range(len(after) - 34):
+        if after[p + 32] != 1 or int.from_bytes(after[p + 28:p + 32], "little") != len(before):
+            continue
+        mask = after[p + 33] | (after[p + 34] << 8)
+        header = b"".join(
+            ((after[p + 2 * i] | (after[p + 2 * i + 1] << 8)) ^ mask).to_bytes(2, "little")
+            for i in range(14))
+        if header == before[:28] and before[p:p + 35] == bytes(35):
+            hits.append((p, mask))
+    expect_equal(len(hits), 1, "places holding a valid protection record")
+    return hits[0]
+
+
+def installed(bench, d_dir, name="DEMO.EXE"):
+    """Runs the first start on the copy in d_dir; returns (pristine bytes, installed bytes)."""
+    path = os.path.join(d_dir, name)
+    pristine = db.read(path)
+    s = bench.run([Step(name, stdout=True)], d=d_dir)
+    expect_transcript(s, 1, report(1))
+    after = db.read(path)
+    expect(after != pristine, "first start left the file unchanged")
+    return pristine, after
+
+
+# ---------------------------------------------------------------------------------------------
+
+def case_first_and_second_start():
+    with db.Bench("first") as bench:
+        d = bench.drive()
+        exe = os.path.join(d, "DEMO.EXE")
+        pristine = db.read(exe)
+        with bench.session([Step("DEMO.EXE"), Step("DEMO.EXE", stdout=True), Step("DEMO.EXE")]) as s:
+            # First start on the screen: the status line in our glyphs, then the prompt.
+            shot = s.wait_screen(s.at_prompt, what="the prompt of the first start")
+            expect_status_on_screen(shot, 1)
+            s.finish(actions={3: lambda s: expect_status_on_screen(
+                s.wait_screen(s.at_prompt, what="the prompt of the third start"), 0)})
+        for n in (1, 2, 3):
+            expect_equal(s.rc(n), 0, "exit code of start %d" % n)
+        expect_transcript(s, 2, report(0))
+        after = db.read(exe)
+        expect_equal(len(after), len(pristine), "length after installation")
+        changed = db.differing_offsets(pristine, after)
+        offset, _ = find_record(pristine, after)
+        expect(all(offset <= i < offset + 35 for i in changed),
+               "bytes outside the record changed: %s" % [i for i in changed if not offset <= i < offset + 35])
+        expect(not os.path.exists(os.path.join(d, "DEMO.VIR")), "a clean start made a copy")
+
+
+def case_second_start_changes_nothing():
+    with db.Bench("second") as bench:
+        d = bench.drive()
+        exe = os.path.join(d, "DEMO.EXE")
+        _, inst = installed(bench, d)
+        s = bench.run([Step("DEMO.EXE", stdout=True), Step("DEMO.EXE /NOQUERY /NOCOPY", stdout=True)])
+        expect_transcript(s, 1, report(0))
+        expect_transcript(s, 2, report(0))
+        expect_equal(db.read(exe), inst, "file after clean starts")
+
+
+def case_noanti_spellings():
+    with db.Bench("noanti") as bench:
+        d = bench.drive()
+        exe = os.path.join(d, "DEMO.EXE")
+        pristine = db.read(exe)
+        blocked = ["/noanti", "/NoAnti", "/NOANTI", "x /NOANTI /NOQUERY", "/NOANTI /NOANTI"]
+        steps = [Step("DEMO.EXE " + a, stdout=True) for a in blocked]
+        s = bench.run(steps)
+        for n, a in enumerate(blocked, 1):
+            expect_transcript(s, n, report(-3))
+            expect_equal(s.rc(n), 0, "exit code with %r" % a)
+        expect_equal(db.read(exe), pristine, "file after /NOANTI starts (nothing installed)")
+        # Not the switch: each is an ordinary parameter, so the first installs and the others
+        # find the file clean.
+        plain = ["/NOANTI,", "NOANTI", "-NOANTI", "/NOANTIX", "/NOANT"]
+        s = bench.run([Step("DEMO.EXE " + a, stdout=True) for a in plain])
+        expect_transcript(s, 1, report(1))
+        for n in range(2, len(plain) + 1):
+            expect_transcript(s, n, report(0))
+
+
+def infected_copies(bench, dirs, how=("append",), pristine_fn=None):
+    """Installed copies of DEMO.EXE in D:\\<dir> for each dir, then infected with `how`.
+    Returns {dir: (installed bytes, infected bytes)}."""
+    root = bench.folder("d")
+    for name in dirs:
+        sub = bench.drive(subdir=name)
+        if pristine_fn:
+            pristine_fn(os.path.join(sub, "DEMO.EXE"))
+    s = bench.run([Step("DEMO.EXE", cwd="D:\\" + name, stdout=True) for name in dirs], d=root)
+    result = {}
+    for n, name in enumerate(dirs, 1):
+        expect_transcript(s, n, report(1))
+        exe = os.path.join(root, name, "DEMO.EXE")
+        inst = db.read(exe)
+        db.infect(how[0], exe, *how[1:])
+        result[name] = (inst, db.read(exe))
+    return result
+
+
+def case_answers_to_the_question():
+    # (directory, keys typed at the question, disinfected?)
+    cases = [
+        ("N1", ["n", "Return"], False),
+        ("N2", ["N", "Return"], False),
+        ("N3", ["n", "o", "Return"], False),
+        ("Y0", ["Return"], True),
+        ("Y1", ["y", "Return"], True),
+        ("Y2", ["space", "n", "Return"], True),
+        ("Y3", [("alt", 0x8D), "Return"], True),  # Н, a Cyrillic letter
+    ]
+    with db.Bench("answers") as bench:
+        copies = infected_copies(bench, [c[0] for c in cases])
+
+        def answer(keys):
+            def act(s):
+                for k in keys:
+                    if isinstance(k, tuple):
+                        s.alt_code(k[1])
+                    else:
+                        s.keys(k)
+            return act
+
+        steps = [Step("DEMO.EXE", cwd="D:\\" + c[0], stdout=True) for c in cases]
+        with bench.session(steps) as s:
+            s.finish(actions={n: answer(c[1]) for n, c in enumerate(cases, 1)})
+        for n, (name, keys, cured) in enumerate(cases, 1):
+            inst, inf = copies[name]
+            base = os.path.join(bench.root, "d", name)
+            head = alarm("D:\\%s\\DEMO.EXE" % name) + QUESTION
+            expect_equal(s.rc(n), 0, "exit code, answer %s" % name)
+            if cured:
+                expect_transcript(s, n, head + report(-1))
+                expect_equal(db.read(os.path.join(base, "DEMO.EXE")), inst, "repaired file, answer %s" % name)
+                expect_equal(db.read(os.path.join(base, "DEMO.VIR")), inf, "copy, answer %s" % name)
+            else:
+                expect_transcript(s, n, head + report(-3))
+                expect_equal(db.read(os.path.join(base, "DEMO.EXE")), inf, "declined file, answer %s" % name)
+                expect(not os.path.exists(os.path.join(base, "DEMO.VIR")), "declined, yet a copy: %s" % name)
+
+
+def case_answer_from_redirected_input():
+    with db.Bench("stdin") as bench:
+        copies = infected_copies(bench, ["A", "B"])
+        s = bench.run([Step("DEMO.EXE", cwd="D:\\A", stdout=True, stdin=b"no\r\n"),
+                       Step("DEMO.EXE", cwd="D:\\B", stdout=True, stdin=b"\r\n")])
+        expect_transcript(s, 1, alarm("D:\\A\\DEMO.EXE") + QUESTION + report(-3))
+        expect_transcript(s, 2, alarm("D:\\B\\DEMO.EXE") + QUESTION + report(-1))
+        expect_equal(db.read(os.path.join(bench.root, "d", "A", "DEMO.EXE")), copies["A"][1], "declined file")
+        expect_equal(db.read(os.path.join(bench.root, "d", "B", "DEMO.EXE")), copies["B"][0], "repaired file")
+
+
+def case_switches_noquery_noalarm_nocopy():
+    cases = [
+        # dir, switches, keys, transcript head, status, copy made
+        ("Q", "/NOQUERY", [], lambda p: alarm(p), -2, True),
+        ("QL", "/noquery", [], lambda p: alarm(p), -2, True),
+        ("A", "/NOALARM", [], lambda p: b"", -2, True),
+        ("AQ", "/NOALARM /NOQUERY", [], lambda p: b"", -2, True),
+        ("C", "/NOCOPY", ["y", "Return"], lambda p: alarm(p) + QUESTION, -1, False),
+        ("CA", "/nocopy /NoAlarm", [], lambda p: b"", -2, False),
+    ]
+    with db.Bench("switches") as bench:
+        copies = infected_copies(bench, [c[0] for c in cases])
+        steps = [Step("DEMO.EXE " + c[1], cwd="D:\\" + c[0], stdout=True) for c in cases]
+        # The repaired files must be clean at their next start.
+        steps += [Step("DEMO.EXE", cwd="D:\\" + c[0], stdout=True) for c in cases]
+        with bench.session(steps) as s:
+            s.finish(actions={n: (lambda keys: lambda s: s.keys(*keys) if keys else None)(c[2])
+                              for n, c in enumerate(cases, 1)})
+        for n, (name, sw, _, head, status, copy) in enumerate(cases, 1):
+            inst, inf = copies[name]
+            base = os.path.join(bench.root, "d", name)
+            expect_transcript(s, n, head("D:\\%s\\DEMO.EXE" % name) + report(status))
+            expect_equal(db.read(os.path.join(base, "DEMO.EXE")), inst, "repaired file with %s" % sw)
+            vir = os.path.join(base, "DEMO.VIR")
+            if copy:
+                expect_equal(db.read(vir), inf, "copy with %s" % sw)
+            else:
+                expect(not os.path.exists(vir), "a copy despite %s" % sw)
+            expect_transcript(s, len(cases) + n, report(0))
+
+
+def case_noanti_on_an_infected_file():
+    with db.Bench("noanti-inf") as bench:
+        copies = infected_copies(bench, ["X"])
+        s = bench.run([Step("DEMO.EXE /NoAnti /NOQUERY", cwd="D:\\X", stdout=True)])
+        expect_transcript(s, 1, report(-3))
+        expect_equal(db.read(os.path.join(bench.root, "d", "X", "DEMO.EXE")), copies["X"][1],
+                     "infected file after /NOANTI")
+
+
+def case_infected_program_runs_and_existing_copy_is_replaced():
+    with db.Bench("stub") as bench:
+        copies = infected_copies(bench, ["S"])
+        base = os.path.join(bench.root, "d", "S")
+        db.write(os.path.join(base, "DEMO.VIR"), b"an older, longer copy of something else" * 1000)
+        # With /NOANTI the infected program runs through the stub to the prompt: the stub works.
+        with bench.session([Step("DEMO.EXE /NOANTI", cwd="D:\\S"),
+                            Step("DEMO.EXE /NOQUERY", cwd="D:\\S", stdout=True)]) as s:
+            shot = s.wait_screen(s.at_prompt, what="the infected program's prompt")
+            expect_status_on_screen(shot, -3)
+            s.finish()
+        expect_equal(s.rc(1), 0, "exit code of the infected program")
+        expect_transcript(s, 2, alarm("D:\\S\\DEMO.EXE") + report(-2))
+        expect_equal(db.read(os.path.join(base, "DEMO.VIR")), copies["S"][1], "replaced copy")
+        expect_equal(db.read(os.path.join(base, "DEMO.EXE")), copies["S"][0], "repaired file")
+
+
+def case_tail_behind_header_stays_clean():
+    with db.Bench("tail") as bench:
+        copies = infected_copies(bench, ["T"], how=("tail", 3000))
+        s = bench.run([Step("DEMO.EXE", cwd="D:\\T", stdout=True)])
+        expect_transcript(s, 1, report(0))
+        expect_equal(db.read(os.path.join(bench.root, "d", "T", "DEMO.EXE")), copies["T"][1], "file with a tail")
+
+
+def case_dotted_directory():
+    # A dot in a directory name does not start the extension: the copy is D:\V1.2\DEMO.VIR
+    # (not D:\V1.VIR, a file outside the program's own directory).
+    with db.Bench("dotted") as bench:
+        copies = infected_copies(bench, ["V1.2"])
+        s = bench.run([Step("DEMO.EXE /NOQUERY", cwd="D:\\V1.2", stdout=True)])
+        expect_transcript(s, 1, alarm("D:\\V1.2\\DEMO.EXE") + report(-2))
+        root = os.path.join(bench.root, "d")
+        expect_equal(db.read(os.path.join(root, "V1.2", "DEMO.VIR")), copies["V1.2"][1], "copy D:\\V1.2\\DEMO.VIR")
+        expect_equal(sorted(os.listdir(root)), ["V1.2"], "files beside the directory")
+        expect_equal(db.read(os.path.join(root, "V1.2", "DEMO.EXE")), copies["V1.2"][0], "repaired file")
+
+
+def shift(path):
+    db.infect("shift", path)
+
+
+def case_virus_at_start_texts_and_key():
+    # e_csum and e_ip alone, and e_cs lowered (on a copy whose entry segment is above 0).
+    cases = [("CSUM", ("word", "e_csum"), None), ("IP", ("word", "e_ip"), None),
+             ("CS", ("word", "e_cs"), shift)]
+    with db.Bench("atstart") as bench:
+        copies = {}
+        for name, how, prep in cases:
+            copies.update(infected_copies(bench, [name], how=how, pristine_fn=prep))
+        # On the screen: the two texts in text mode, the cursor behind the dots; an extended key
+        # (Right, whose scan code would read as "M") ends the wait and leaves nothing for the
+        # line editor.
+        steps = [Step("DEMO.EXE /NOQUERY", cwd="D:\\" + c[0]) for c in cases]
+        steps += [Step("DEMO.EXE", cwd="D:\\" + c[0], stdout=True) for c in cases]
+
+        def at_key_wait(s):
+            shot = s.wait_text("Нажмите любую клавишу...", graphics=False)
+            row, col = shot.find("Нажмите любую клавишу...")
+            expect(col == 1, "key prompt should start a line")
+            expect(shot.matches_at(row - 1, 1, "Вирус расположен в начале файла. Удаление невозможно."),
+                   "texts above the key prompt:\n" + shot.text())
+            time.sleep(0.3)
+            s.keys("Right")
+            after = s.wait_screen(s.at_prompt, what="the prompt after the key")
+            time.sleep(0.6)  # a stray key would be echoed by now
+            after = s.screenshot()
+            expect_status_on_screen(after, -4)
+            expect(after.blank_from(4, 30), "nothing may follow the prompt:\n" + after.text())
+
+        def answer_then_key(s):
+            s.keys("y", "Return")
+            time.sleep(0.3)
+            s.keys("F1")
+
+        actions = {n: at_key_wait for n in range(1, len(cases) + 1)}
+        actions.update({len(cases) + n: answer_then_key for n in range(1, len(cases) + 1)})
+        with bench.session(steps) as s:
+            s.finish(actions=actions, timeout=60)
+        for n, (name, how, _) in enumerate(cases, 1):
+            inst, inf = copies[name]
+            base = os.path.join(bench.root, "d", name)
+            path = "D:\\%s\\DEMO.EXE" % name
+            expect_transcript(s, len(cases) + n, alarm(path) + QUESTION + AT_START + report(-4))
+            expect_equal(db.read(os.path.join(base, "DEMO.EXE")), inf, "file with the virus at the start (%s)" % name)
+            expect_equal(db.read(os.path.join(base, "DEMO.VIR")), inf, "copy (%s)" % name)
+
+
+def case_virus_at_start_noalarm():
+    with db.Bench("atstart-q") as bench:
+        copies = infected_copies(bench, ["Z"], how=("word", "e_csum"))
+        s = bench.run([Step("DEMO.EXE /NOALARM /NOCOPY", cwd="D:\\Z", stdout=True)])
+        expect_transcript(s, 1, report(-4))
+        base = os.path.join(bench.root, "d", "Z")
+        expect_equal(db.read(os.path.join(base, "DEMO.EXE")), copies["Z"][1], "file")
+        expect(not os.path.exists(os.path.join(base, "DEMO.VIR")), "copy despite /NOCOPY")
+
+
+def case_read_only_drive():
+    with db.Bench("cdrom") as bench:
+        fresh = bench.drive("ro")
+        pristine = db.read(os.path.join(fresh, "DEMO.EXE"))
+        # Installed and then infected elsewhere, then found on the read-only drive too.
+        inf_dir = bench.drive("ro", subdir="INF")
+        s = bench.run([Step("DEMO.EXE", stdout=True)], d=inf_dir)
+        expect_transcript(s, 1, report(1))
+        db.infect("append", os.path.join(inf_dir, "DEMO.EXE"))
+        infected = db.read(os.path.join(inf_dir, "DEMO.EXE"))
+        with bench.session([Step("DEMO.EXE", stdout=True), Step("DEMO.EXE", stdout=True),
+                            Step("DEMO.EXE", cwd="D:\\INF", stdout=True)], d=fresh, cdrom=True) as s:
+            s.finish(actions={3: lambda s: s.keys("y", "Return")})
+        expect_transcript(s, 1, report(-5))
+        expect_transcript(s, 2, report(-5))  # nothing installed, so it tries again
+        expect_transcript(s, 3, alarm("D:\\INF\\DEMO.EXE") + QUESTION + report(-6))
+        expect_equal(db.read(os.path.join(fresh, "DEMO.EXE")), pristine, "file on the read-only drive")
+        expect_equal(db.read(os.path.join(inf_dir, "DEMO.EXE")), infected, "infected file on the read-only drive")
+        expect(not os.path.exists(os.path.join(inf_dir, "DEMO.VIR")), "a copy on a read-only drive")
+
+
+def case_graphics_driver_missing_or_broken():
+    with db.Bench("bgi") as bench:
+        root = bench.folder("d")
+        bench.drive(subdir="NONE", bgi=False)
+        bench.drive(subdir="SHORT")
+        bench.drive(subdir="BAD")
+        bgi = db.built("CGA.BGI")
+        db.write(os.path.join(root, "SHORT", "CGA.BGI"), bgi[:len(bgi) // 2])
+        db.write(os.path.join(root, "BAD", "CGA.BGI"), b"\0" * len(bgi))
+        names = ["NONE", "SHORT", "BAD"]
+        steps = [Step("DEMO.EXE", cwd="D:\\" + n, stdout=True) for n in names]
+        # On the screen, in text mode; PAUSE keeps it there for the bench to look.
+        steps += [Step("DEMO.EXE", cwd="D:\\NONE"), Step("PAUSE")]
+        with bench.session(steps) as s:
+            def look(s):
+                shot = s.wait_text("Ошибка при установке графического режима", graphics=False)
+                expect(shot.find("Вирус") is None, "a status line in text mode:\n" + shot.text())
+            s.finish(actions={4: look, 5: lambda s: s.keys("space")})
+        for n, name in enumerate(names, 1):
+            # The self-check still ran first (it installed), but no status line follows.
+            expect_transcript(s, n, GRAPHICS_FAILURE)
+            expect_equal(s.rc(n), 0, "exit code without a usable CGA.BGI (%s)" % name)
+        expect_equal(s.rc(4), 0, "exit code")
+        for name in names:
+            exe = db.read(os.path.join(root, name, "DEMO.EXE"))
+            expect(exe != db.built("DEMO.EXE"), "self-check did not install before graphics (%s)" % name)
+
+
+if __name__ == "__main__":
+    db.main(db.collect(globals()))
