@@ -268,6 +268,17 @@ class Screen:
                 line.append(None if codes is None else _pick(codes))
             cells.append(line)
         if self.graphics:
+            # On the bottom row only the bar's upper line shows (pixel row 199), exactly like
+            # "_" over a blank: there the bar reading wins, so an "_" typed on row 25 reads as
+            # the bar over the glyph without its bottom line.
+            for col in range(1, 81):
+                bm = self.cell_bitmap(25, col)
+                if bm[7] == 0xFF and (25, col) not in marks:
+                    codes = f.graphics_index.get(bm[:7] + (0,))
+                    if codes:
+                        marks[(25, col)] = "bar-bottom"
+                        choices[(25, col)] = codes
+                        cells[24][col - 1] = _pick(codes)
             # A bar over a blank cell looks like "_": the lit top row of the cell below decides.
             for (row, col), mark in list(marks.items()):
                 if mark != "bar-top" or row == 1:
@@ -536,6 +547,7 @@ class Session:
                                      stdout=self.log, stderr=subprocess.STDOUT, cwd=bench.root,
                                      start_new_session=True)
         self.env = env
+        self.ended_by_test = set()  # steps whose Esc the test pressed itself
         self.window = None
         self.last = None
 
@@ -682,6 +694,14 @@ class Session:
         return shot.graphics and not shot.unknown_cells() and \
             (shot.bar() is not None or shot.find(PROMPT) is not None)
 
+    def end_step(self):
+        """Esc at the prompt of the running step, which the bench then no longer presses."""
+        n = self.running_step()
+        if n is None:
+            raise BenchError("no step is running")
+        self.keys("Escape")
+        self.ended_by_test.add(n)
+
     def ctl_file(self, name):
         return os.path.join(self.ctl, name)
 
@@ -707,7 +727,7 @@ class Session:
                 self.find_window(timeout=10)
             except BenchError:
                 pass
-        escaped = set(self.escaped) if hasattr(self, "escaped") else set()
+        escaped = set(self.ended_by_test)
         seen = {}
         while self.proc.poll() is None:
             if time.time() > deadline:
@@ -716,6 +736,7 @@ class Session:
             if n is not None and n in actions:
                 actions.pop(n)(self)
                 continue
+            escaped |= self.ended_by_test
             if n is not None and n not in escaped:
                 seen.setdefault(n, time.time())
                 try:
@@ -728,7 +749,7 @@ class Session:
                     self.keys("Escape")
                     escaped.add(n)
             time.sleep(0.03)
-        self.escaped = escaped
+        self.ended_by_test |= escaped
         self.elapsed = time.time() - self.started
         if not os.path.exists(self.ctl_file("DONE.TXT")):
             raise BenchError("batch did not reach its end; DOSBox log:\n" + self.dosbox_log())
