@@ -11,8 +11,9 @@ constexpr uint64_t kHiddenBit = uint64_t(1) << 39;
 // 39 fraction bits).
 constexpr int16_t kUnitExponent = 168;
 constexpr uint8_t kMaxExponent = 255;
-// Bits of a quotient: 40 significand bits and the one below, for a quotient of 1/2 or more.
-constexpr int16_t kQuotientBits = 42;
+// A quotient of significands is found 23 bits at a time: 40-bit dividends shifted by 23 still
+// fit 64 bits, and two steps give more than the 41 bits that rounding needs.
+constexpr int16_t kQuotientStep = 23;
 
 // 10^(4k), k = 0..9, each rounded once from its exact value.
 constexpr Float48 kTenThousandPowers[10] = {
@@ -23,33 +24,33 @@ constexpr Float48 kTenThousandPowers[10] = {
     {{0xEB, 0x2B, 0xA8, 0xAD, 0xC5, 0x1D}}, {{0xF8, 0xC9, 0x7B, 0xCE, 0x97, 0x40}}};
 
 // The 40-bit significand with its leading 1, or 0 for a zero.
-uint64_t Significand(const Float48& value) {
+constexpr uint64_t Significand(const Float48& value) {
   if (value.bytes[0] == 0) return 0;
-  uint64_t bits = 0;
-  for (uint8_t i = 5; i != 0; --i) bits = bits << 8 | value.bytes[i];
-  return bits | kHiddenBit;  // the leading 1 takes the place of the sign bit
+  const uint32_t low = value.bytes[1] | uint32_t(value.bytes[2]) << 8 |
+                       uint32_t(value.bytes[3]) << 16 | uint32_t(value.bytes[4]) << 24;
+  // The leading 1 takes the place of the sign bit.
+  return uint64_t(value.bytes[5] | kSignBit) << 32 | low;
 }
 
-uint8_t Sign(const Float48& value) { return value.bytes[5] & kSignBit; }
+constexpr uint8_t Sign(const Float48& value) { return value.bytes[5] & kSignBit; }
 
-void SetZero(Float48& value) {
-  for (uint8_t& byte : value.bytes) byte = 0;
+constexpr void SetZero(Float48& value) {
+  for (uint8_t i = 0; i != 6; ++i) value.bytes[i] = 0;
 }
 
 // Stores significand × 2^scale rounded to the nearest Float48, a half going up. The significand
 // may be the exact result cut off below its 41st significant bit: with halves going up, the bit
 // behind the last kept one decides alone, so what lies beyond it never matters.
-void RoundTo(uint64_t significand, int16_t scale, uint8_t sign, Float48& result, bool& overflow) {
+constexpr void RoundTo(uint64_t significand, int16_t scale, uint8_t sign, Float48& result, bool& overflow) {
   if (significand == 0) return SetZero(result);
-  constexpr uint64_t kGuardOne = uint64_t(1) << 40;
-  while (significand >= 2 * kGuardOne) {
-    significand >>= 1;
-    ++scale;
+  // Bring the leading 1 to bit 40, the guard bit to bit 0.
+  const int16_t shift = 23 - __builtin_clzll(significand);
+  if (shift > 0) {
+    significand >>= shift;
+  } else {
+    significand <<= -shift;
   }
-  while (significand < kGuardOne) {
-    significand <<= 1;
-    --scale;
-  }
+  scale += shift;
   significand = (significand + 1) >> 1;
   ++scale;
   if (significand == 2 * kHiddenBit) {
@@ -63,12 +64,33 @@ void RoundTo(uint64_t significand, int16_t scale, uint8_t sign, Float48& result,
     return SetZero(result);
   }
   result.bytes[0] = static_cast<uint8_t>(exponent);
-  for (uint8_t i = 1; i != 6; ++i) {
-    result.bytes[i] = static_cast<uint8_t>(significand);
-    significand >>= 8;
-  }
-  result.bytes[5] = (result.bytes[5] & ~kSignBit) | sign;
+  const uint32_t low = static_cast<uint32_t>(significand);
+  result.bytes[1] = static_cast<uint8_t>(low);
+  result.bytes[2] = static_cast<uint8_t>(low >> 8);
+  result.bytes[3] = static_cast<uint8_t>(low >> 16);
+  result.bytes[4] = static_cast<uint8_t>(low >> 24);
+  result.bytes[5] = (static_cast<uint8_t>(significand >> 32) & ~kSignBit) | sign;
 }
+
+constexpr void TimesTen(Float48& value, bool& overflow) {
+  RoundTo(Significand(value) * 10, value.bytes[0] - kUnitExponent, Sign(value), value, overflow);
+}
+
+struct PowerTable {
+  Float48 powers[39];
+};
+
+constexpr PowerTable BuildPowers() {
+  PowerTable table{};
+  for (int16_t n = 0; n != 39; ++n) {
+    bool overflow = false;
+    table.powers[n] = kTenThousandPowers[n >> 2];
+    for (int16_t i = n & 3; i != 0; --i) TimesTen(table.powers[n], overflow);
+  }
+  return table;
+}
+
+constexpr PowerTable kPowers = BuildPowers();
 
 }  // namespace
 
@@ -79,6 +101,8 @@ Float48 Float48FromInteger(int32_t value) {
   RoundTo(magnitude, 0, value < 0 ? kSignBit : 0, result, overflow);
   return result;
 }
+
+uint64_t Float48Significand(const Float48& value) { return Significand(value); }
 
 void Float48FromWhole(uint64_t value, Float48& result) {
   bool overflow = false;
@@ -125,19 +149,12 @@ void Float48Divide(const Float48& a, const Float48& b, Float48& quotient, bool& 
     overflow = true;
     return SetZero(quotient);
   }
-  // Shift and subtract: the 386 has no 64-bit division, and the run-time's would be no faster.
-  uint64_t rest = Significand(a);
-  uint64_t bits = 0;
-  for (int16_t i = 0; i != kQuotientBits; ++i) {
-    bits <<= 1;
-    if (rest >= divisor) {
-      rest -= divisor;
-      bits |= 1;
-    }
-    rest <<= 1;
-  }
-  RoundTo(bits, a.bytes[0] - b.bytes[0] - (kQuotientBits - 1), Sign(a) ^ Sign(b), quotient,
-          overflow);
+  // Two steps of 23 quotient bits each, so that every dividend fits 64 bits.
+  const uint64_t dividend = Significand(a) << kQuotientStep;
+  const uint64_t high = dividend / divisor;
+  const uint64_t low = (dividend % divisor << kQuotientStep) / divisor;
+  RoundTo(high << kQuotientStep | low, a.bytes[0] - b.bytes[0] - 2 * kQuotientStep,
+          Sign(a) ^ Sign(b), quotient, overflow);
 }
 
 void Float48Add(const Float48& a, const Float48& b, Float48& sum, bool& overflow) {
@@ -162,9 +179,7 @@ void Float48Times10(Float48& value, bool& overflow) {
 }
 
 void Float48PowerOfTen(int16_t n, Float48& power) {
-  bool overflow = false;  // 10^38 is far below the largest value
-  power = kTenThousandPowers[n >> 2];
-  for (int16_t i = n & 3; i != 0; --i) Float48Times10(power, overflow);
+  power = kPowers.powers[n];
 }
 
 void Float48Scale(Float48& value, int16_t n, bool& overflow) {

@@ -17,6 +17,8 @@ Float48 Float48Multiply(const Float48& a, const Float48& b);
 // The nearest 32-bit integer, a half away from zero (the value must fit).
 int32_t Float48Round(const Float48& value);
 
+// The 40-bit significand with its leading 1 (0 for a zero): |value| = it × 2^(exponent − 168).
+uint64_t Float48Significand(const Float48& value);
 // A whole number rounded once (exact below 2^40).
 void Float48FromWhole(uint64_t value, Float48& result);
 

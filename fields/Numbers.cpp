@@ -12,6 +12,7 @@ constexpr uint32_t kDigitLimit = uint32_t(1) << 28;
 // Up to here value × 10 + digit stays below 2^40: every such Float48 step is exact, so an
 // integer accumulator gives the very same bits and costs no rounding.
 constexpr uint64_t kExactDigitLimit = ((uint64_t(1) << 40) - 10) / 10;
+constexpr uint64_t kRounded = ~uint64_t(0);
 constexpr int16_t kMaxExponent = 63;
 constexpr int16_t kMinScale = -74;
 constexpr int16_t kMaxScale = 38;
@@ -74,49 +75,79 @@ void SkipBlanks(const CountedString& text, int16_t& i) {
   while (i != text.length && text.chars[i] == kBlank) ++i;
 }
 
-bool IsDecimalDigit(uint8_t c) { return c >= '0' && c <= '9'; }
-
-// The digits of a real read so far, as one whole number.
-struct Mantissa {
-  uint64_t exact;  // while `rounded` is false
-  Float48 value;
-  bool rounded;
-};
-
-// Reads decimal digits from `i` on into the mantissa (value × 10 + digit, each step rounded) and
-// returns how many it read; an overflow sets `error` behind the digit that caused it.
-int16_t ReadDigits(const CountedString& text, int16_t& i, Mantissa& mantissa, int16_t& error) {
-  int16_t count = 0;
-  while (i != text.length && IsDecimalDigit(text.chars[i])) {
-    const uint8_t digit = text.chars[i++] - '0';
-    ++count;
-    if (!mantissa.rounded) {
-      if (mantissa.exact <= kExactDigitLimit) {
-        mantissa.exact = mantissa.exact * 10 + digit;
-        continue;
-      }
-      Float48FromWhole(mantissa.exact, mantissa.value);
-      mantissa.rounded = true;
-    }
-    bool overflow = false;
-    Float48Times10(mantissa.value, overflow);
-    Float48Add(mantissa.value, Float48FromInteger(digit), mantissa.value, overflow);
-    if (overflow) {
-      error = i + 1;
-      break;
-    }
+// Appends `count` bytes right-aligned in `width` columns. A width beyond the text's capacity
+// gives fewer blanks, never fewer digits.
+void AppendAligned(const uint8_t* chars, int16_t count, int16_t width, CountedString& text) {
+  for (int16_t column = count; column < width && text.length + count < 255; ++column) {
+    AppendChar(text, kBlank);
   }
-  return count;
+  while (count-- > 0) AppendChar(text, *chars++);
 }
 
-// `count` bytes right-aligned in `width` columns, at most 255 in all.
-void RightAlign(const uint8_t* chars, int16_t count, int16_t width, CountedString& text) {
-  int16_t blanks = width > count ? width - count : 0;  // no wrap for the most negative width
-  if (blanks > 255 - count) blanks = 255 - count;
-  text.length = static_cast<uint8_t>(blanks + count);
-  uint8_t* out = text.chars;
-  while (blanks-- > 0) *out++ = kBlank;
-  while (count-- > 0) *out++ = *chars++;
+void AppendInteger(int32_t value, int16_t width, CountedString& text) {
+  uint8_t chars[11];
+  uint8_t* first = chars + sizeof chars;
+  uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : value;
+  do {
+    *--first = static_cast<uint8_t>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) *--first = '-';
+  AppendAligned(first, static_cast<int16_t>(chars + sizeof chars - first), width, text);
+}
+
+void AppendReal(const Float48& value, int16_t width, int16_t decimals, CountedString& text) {
+  const int16_t places = decimals < 0 ? 0 : decimals > kMaxDecimals ? kMaxDecimals : decimals;
+  // The twelve digits from digits[1] on; digits[0] takes a carry out of the first one.
+  uint8_t digits[1 + kDigitCount] = {};
+  int16_t exponent = 0;  // of digits[1]
+  if (value.bytes[0] != 0) {
+    const int16_t binary = value.bytes[0] - 128;
+    exponent = static_cast<int16_t>((77 * binary + 5) >> 8);  // about log10(2^binary), floored
+    if (exponent < -kMaxScale) exponent = -kMaxScale;
+    Float48 w = value;
+    w.bytes[5] &= 0x7F;
+    bool overflow = false;  // 1 <= w < 10 here cannot overflow
+    Float48Scale(w, static_cast<int16_t>(-exponent), overflow);
+    if (w.bytes[0] < 129) {
+      Float48Times10(w, overflow);
+      --exponent;
+    }
+    // w in fixed point with 39 fraction bits; the digits are cut off, not rounded.
+    uint64_t fixed = Float48Significand(w) << (w.bytes[0] - 129);
+    for (uint8_t i = 1; i <= kDigitCount; ++i) {
+      digits[i] = static_cast<uint8_t>(fixed >> 39);
+      fixed = (fixed & kFractionMask) * 10;
+    }
+  }
+  // The first `shown` digits reach the text; the next one rounds them, unless not even the
+  // first digit reaches it.
+  int16_t shown = places + exponent + 1;
+  if (shown > kMaxDecimals) shown = kMaxDecimals;
+  if (shown < 0) {
+    shown = 0;
+  } else if (digits[shown + 1] >= 5) {
+    uint8_t* carry = digits + shown;
+    while (*carry == 9) *carry-- = 0;
+    ++*carry;
+  }
+  for (int16_t i = shown + 1; i <= kDigitCount; ++i) digits[i] = 0;
+  const uint8_t* first = digits + 1;
+  if (digits[0] != 0) {
+    --first;
+    ++exponent;
+  }
+  // Sign, up to 39 integer digits, point, up to 11 places.
+  uint8_t chars[52];
+  uint8_t* out = chars;
+  if (value.bytes[5] & 0x80) *out++ = '-';
+  // Place p (p > 0 before the point, p < 0 behind it) shows digit exponent - p.
+  for (int16_t p = exponent < 0 ? 0 : exponent; p >= -places; --p) {
+    const uint16_t i = exponent - p;
+    *out++ = static_cast<uint8_t>('0' + (i < kDigitCount ? first[i] : 0));
+    if (p == 0 && places > 0) *out++ = '.';
+  }
+  AppendAligned(chars, static_cast<int16_t>(out - chars), width, text);
 }
 
 }  // namespace
@@ -136,34 +167,50 @@ void ParseReal(const CountedString& text, Float48& value, int16_t& errorPosition
   const int16_t length = text.length;
   int16_t i = 0;
   int16_t error = 0;
-  Mantissa mantissa = {0, {}, false};
+  bool negative = false;
   SkipBlanks(text, i);
-  const bool negative = i != length && text.chars[i] == '-';
-  if (i == length) {
-    error = i + 1;
-  } else if (negative || text.chars[i] == '+') {
-    ++i;
+  if (i != length) {
+    negative = text.chars[i] == '-';
+    if (negative || text.chars[i] == '+') ++i;
   }
-  int16_t fractionDigits = 0;
-  if (error == 0) {
-    const int16_t integerDigits = ReadDigits(text, i, mantissa, error);
-    const bool point = i != length && text.chars[i] == '.';
-    if (error == 0 && integerDigits == 0 && !point) {
-      error = i + 1;
-    } else if (error == 0 && point) {
-      ++i;
-      fractionDigits = ReadDigits(text, i, mantissa, error);
+  // The digits, point left out, as one whole number: exact while below 2^40, where every Float48
+  // step of value × 10 + digit is exact too; from there on in rounded Float48 steps, with
+  // `exact` set out of reach.
+  uint64_t exact = 0;
+  Float48 result;
+  const int16_t first = i;
+  int16_t point = -1;
+  for (; i != length; ++i) {
+    const uint8_t digit = text.chars[i] - '0';
+    if (digit > 9) {
+      if (text.chars[i] != '.' || point >= 0) break;
+      point = i;
+      continue;
+    }
+    if (exact <= kExactDigitLimit) {
+      exact = exact * 10 + digit;
+      continue;
+    }
+    if (exact != kRounded) Float48FromWhole(exact, result);
+    exact = kRounded;
+    bool overflow = false;
+    Float48Times10(result, overflow);
+    Float48Add(result, Float48FromInteger(digit), result, overflow);
+    if (overflow) {
+      error = i + 2;  // just behind the digit
+      break;
     }
   }
+  if (exact != kRounded) Float48FromWhole(exact, result);
+  const int16_t fractionDigits = point >= 0 ? i - point - 1 : 0;
+  // A point alone is a number, a sign alone is not.
+  if (error == 0 && i == first) error = i + 1;
   int32_t exponent = 0;
   if (error == 0 && i != length && (text.chars[i] | 0x20) == 'e') {
     ++i;
     ScanWhole(text, i, exponent, error);
     if (error == 0 && (exponent < -kMaxExponent || exponent > kMaxExponent)) error = i + 1;
   }
-  Float48 result;
-  if (!mantissa.rounded) Float48FromWhole(mantissa.exact, result);
-  if (mantissa.rounded) result = mantissa.value;
   if (error == 0) {
     int16_t scale = static_cast<int16_t>(exponent - fractionDigits);
     bool overflow = scale < kMinScale || scale > kMaxScale;
@@ -184,81 +231,19 @@ void ParseReal(const CountedString& text, Float48& value, int16_t& errorPosition
 }
 
 void FormatInteger(int32_t value, int16_t width, CountedString& text) {
-  uint8_t chars[11];
-  int16_t first = sizeof chars;
-  uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : value;
-  do {
-    chars[--first] = static_cast<uint8_t>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (value < 0) chars[--first] = '-';
-  RightAlign(chars + first, sizeof chars - first, width, text);
+  text.length = 0;
+  AppendInteger(value, width, text);
 }
 
 void FormatReal(const Float48& value, int16_t width, int16_t decimals, CountedString& text) {
-  const int16_t places = decimals < 0 ? 0 : decimals > kMaxDecimals ? kMaxDecimals : decimals;
-  uint8_t digits[kDigitCount] = {};
-  int16_t exponent = 0;  // of the first digit
-  if (value.bytes[0] != 0) {
-    const int16_t binary = value.bytes[0] - 128;
-    exponent = static_cast<int16_t>((77 * binary + 5) >> 8);  // about log10(2^binary), floored
-    if (exponent < -kMaxScale) exponent = -kMaxScale;
-    Float48 w = value;
-    w.bytes[5] &= 0x7F;
-    bool overflow = false;  // 1 <= w < 10 here cannot overflow
-    Float48Scale(w, static_cast<int16_t>(-exponent), overflow);
-    if (w.bytes[0] < 129) {
-      Float48Times10(w, overflow);
-      --exponent;
-    }
-    // w as a fixed-point number with 39 fraction bits (w < 10 needs 43 bits in all).
-    uint64_t fixed = 0;
-    for (uint8_t i = 5; i != 0; --i) fixed = fixed << 8 | w.bytes[i];
-    fixed = (fixed | (kFractionMask + 1)) << (w.bytes[0] - 129);
-    for (uint8_t& digit : digits) {
-      digit = static_cast<uint8_t>(fixed >> 39);
-      fixed = (fixed & kFractionMask) * 10;
-    }
-  }
-  // Digits from `shown` on are dropped; the first of them rounds, unless not even the first
-  // digit reaches the text.
-  int16_t shown = places + exponent + 1;
-  if (shown > kMaxDecimals) shown = kMaxDecimals;
-  bool roundUp = false;
-  if (shown < 0) {
-    shown = 0;
-  } else {
-    roundUp = digits[shown] >= 5;
-  }
-  for (int16_t i = shown; i != kDigitCount; ++i) digits[i] = 0;
-  if (roundUp) {
-    int16_t i = shown - 1;
-    while (i >= 0 && digits[i] == 9) digits[i--] = 0;
-    if (i >= 0) {
-      ++digits[i];
-    } else {
-      digits[0] = 1;
-      ++exponent;
-    }
-  }
-  // Sign, 39 integer digits, point, 11 places.
-  uint8_t chars[52];
-  int16_t count = 0;
-  if (value.bytes[5] & 0x80) chars[count++] = '-';
-  // Place p (p > 0 before the point, p < 0 behind it) shows digit exponent - p.
-  for (int16_t p = exponent < 0 ? 0 : exponent; p >= -places; --p) {
-    const int16_t i = exponent - p;
-    chars[count++] = static_cast<uint8_t>('0' + (i >= 0 && i < kDigitCount ? digits[i] : 0));
-    if (p == 0 && places > 0) chars[count++] = '.';
-  }
-  RightAlign(chars, count, width, text);
+  text.length = 0;
+  AppendReal(value, width, decimals, text);
 }
 
 void FormatEchoNumbers(int16_t integerValue, const Float48& realValue, CountedString& text) {
-  CountedString real;
-  FormatInteger(integerValue, kEchoIntegerWidth, text);
-  FormatReal(realValue, kEchoRealWidth, kEchoDecimals, real);
-  for (uint8_t i = 0; i != real.length; ++i) AppendChar(text, real.chars[i]);
+  text.length = 0;
+  AppendInteger(integerValue, kEchoIntegerWidth, text);
+  AppendReal(realValue, kEchoRealWidth, kEchoDecimals, text);
 }
 
 }  // namespace Numbers
