@@ -323,22 +323,26 @@ class Screen:
 
     def row_text(self, row):
         """A row as text (unknown cells as '?'), trailing blanks removed. Look-alike letters
-        (Latin A and Cyrillic А ...) are read in the script of the letter before them."""
+        (Latin A and Cyrillic А ...) are read in the script of the other letters of their word."""
         choices = self._decode()[2]
-        out, cyrillic = [], False
-        for col in range(1, 81):
-            codes = choices[(row, col)]
-            if codes is None:
-                out.append("?")
-                continue
-            if len(codes) == 1 or 0x20 in codes:
-                c = _pick(codes)
-                if c >= 0x80 or chr(c).isalpha():
-                    cyrillic = c >= 0x80
-            else:
+        cells = [choices[(row, col)] for col in range(1, 81)]
+        out, col = [], 0
+        while col < 80:
+            end = col
+            while end < 80 and cells[end] is not None and 0x20 not in cells[end]:
+                end += 1
+            word = cells[col:end] or [cells[col]]
+            sure = [c[0] for c in word if c is not None and len(c) == 1]
+            latin = any(c < 0x80 and chr(c).isalpha() for c in sure)
+            cyrillic = not latin and any(c >= 0x80 for c in sure)
+            for codes in word:
+                if codes is None:
+                    out.append("?")
+                    continue
                 high = [c for c in codes if c >= 0x80]
-                c = high[0] if cyrillic and high else min(codes)
-            out.append(bytes([c]).decode("cp866") if c >= 0x20 else "^" + chr(c + 64))
+                c = high[0] if cyrillic and high and 0x20 not in codes else _pick(codes)
+                out.append(bytes([c]).decode("cp866") if c >= 0x20 else "^" + chr(c + 64))
+            col = max(end, col + 1)
         return "".join(out).rstrip()
 
     def text(self):

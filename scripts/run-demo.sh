@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Runs DEMO.EXE and CGA.BGI from a scratch copy in DOSBox.
+#   With a display ($DISPLAY): a DOSBox window to play in; the program starts at once, and
+#   after it ends the DOS prompt stays (type DEMO.EXE again for the second start, EXIT to close).
+#   Without one (or with --headless): a short scripted session under Xvfb; screenshots and the
+#   transcript go into OUTDIR (default build/demo-session), and the script says where.
+# Usage: scripts/run-demo.sh [--headless] [OUTDIR]   (BUILD=<dir> to use another build folder)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${BUILD:-build}"
+dos="$build/dos"
+headless=0
+if [ "${1:-}" = "--headless" ]; then headless=1; shift; fi
+[ -n "${DISPLAY:-}" ] || headless=1
+
+for f in DEMO.EXE CGA.BGI; do
+  [ -f "$dos/$f" ] || { echo "run-demo: $dos/$f is missing; build first (scripts/run.sh)" >&2; exit 1; }
+done
+
+if [ "$headless" = 1 ]; then
+  out="$(realpath -m "${1:-$build/demo-session}")"
+  cmake --build "$build" --target calib_exe e2e_glyphs >/dev/null
+  export E2E_DOS_DIR="$(realpath "$dos")"
+  exec /usr/bin/env python3 scripts/demo_session.py "$out"
+fi
+
+scratch="$(mktemp -d "${TMPDIR:-/tmp}/demo-run-XXXXXX")"
+cp "$dos/DEMO.EXE" "$dos/CGA.BGI" "$scratch/"
+conf="$scratch/dosbox.conf"
+cat > "$conf" <<CONF
+[sdl]
+fullscreen=false
+output=surface
+windowresolution=original
+[dosbox]
+machine=svga_s3
+[render]
+aspect=false
+scaler=none
+[cpu]
+cycles=max
+[mixer]
+nosound=true
+[speaker]
+pcspeaker=false
+[sblaster]
+sbtype=none
+[gus]
+gus=false
+[midi]
+mpu401=none
+[dos]
+keyboardlayout=none
+[autoexec]
+mount C "$scratch"
+C:
+@rem The Russian code page only, so that the text-mode messages are legible; keys stay Latin.
+keyb ru 866
+cls
+DEMO.EXE
+CONF
+echo "DOSBox runs a scratch copy in $scratch (DEMO.EXE rewrites itself there)."
+dosbox -conf "$conf" >/dev/null 2>&1 || true
