@@ -41,7 +41,8 @@ constexpr void SetZero(Float48& value) {
 // Stores significand × 2^scale rounded to the nearest Float48, a half going up. The significand
 // may be the exact result cut off below its 41st significant bit: with halves going up, the bit
 // behind the last kept one decides alone, so what lies beyond it never matters.
-constexpr void RoundTo(uint64_t significand, int16_t scale, uint8_t sign, Float48& result, bool& overflow) {
+constexpr void RoundTo(uint64_t significand, int16_t scale, uint8_t sign, Float48& result,
+                       bool& overflow) {
   if (significand == 0) return SetZero(result);
   // Bring the leading 1 to bit 40, the guard bit to bit 0.
   const int16_t shift = 23 - __builtin_clzll(significand);
@@ -76,6 +77,9 @@ constexpr void TimesTen(Float48& value, bool& overflow) {
   RoundTo(Significand(value) * 10, value.bytes[0] - kUnitExponent, Sign(value), value, overflow);
 }
 
+// Every 10^n, n = 0..38, that scaling uses, formed at compile time by the rule itself: T[n div 4]
+// multiplied by ten n mod 4 times, each step rounded. Taking them from a table spares up to three
+// rounded steps per conversion.
 struct PowerTable {
   Float48 powers[39];
 };
@@ -130,8 +134,8 @@ void Float48Multiply(const Float48& a, const Float48& b, Float48& product, bool&
   const uint32_t a0 = static_cast<uint32_t>(sa), a1 = static_cast<uint32_t>(sa >> 32);
   const uint32_t b0 = static_cast<uint32_t>(sb), b1 = static_cast<uint32_t>(sb >> 32);
   // The 80-bit product without its low 32 bits, from 32 × 32-bit pieces.
-  const uint64_t high = (uint64_t(a0) * b0 >> 32) + uint64_t(a1) * b0 + uint64_t(a0) * b1 +
-                        (uint64_t(a1 * b1) << 32);
+  const uint64_t high =
+      (uint64_t(a0) * b0 >> 32) + uint64_t(a1) * b0 + uint64_t(a0) * b1 + (uint64_t(a1 * b1) << 32);
   RoundTo(high, a.bytes[0] + b.bytes[0] - 2 * kUnitExponent + 32, Sign(a) ^ Sign(b), product,
           overflow);
 }
@@ -149,7 +153,8 @@ void Float48Divide(const Float48& a, const Float48& b, Float48& quotient, bool& 
     overflow = true;
     return SetZero(quotient);
   }
-  // Two steps of 23 quotient bits each, so that every dividend fits 64 bits.
+  // Two steps of 23 quotient bits each, so that every dividend fits 64 bits. On the 386 each
+  // division is the run-time's shift-and-subtract routine: once per conversion, never per digit.
   const uint64_t dividend = Significand(a) << kQuotientStep;
   const uint64_t high = dividend / divisor;
   const uint64_t low = (dividend % divisor << kQuotientStep) / divisor;
@@ -174,13 +179,9 @@ void Float48Add(const Float48& a, const Float48& b, Float48& sum, bool& overflow
           sum, overflow);
 }
 
-void Float48Times10(Float48& value, bool& overflow) {
-  RoundTo(Significand(value) * 10, value.bytes[0] - kUnitExponent, Sign(value), value, overflow);
-}
+void Float48Times10(Float48& value, bool& overflow) { TimesTen(value, overflow); }
 
-void Float48PowerOfTen(int16_t n, Float48& power) {
-  power = kPowers.powers[n];
-}
+void Float48PowerOfTen(int16_t n, Float48& power) { power = kPowers.powers[n]; }
 
 void Float48Scale(Float48& value, int16_t n, bool& overflow) {
   Float48 power;

@@ -28,7 +28,8 @@ void Float48FromWhole(uint64_t value, Float48& result);
 // without an error. Zeros come out as six zero bytes.
 //
 // Product and quotient take the sign of a ^ b. The sum adds magnitudes and takes the sign of the
-// operand with the larger exponent (the conversions never add values of opposite signs). A quotient by zero overflows.
+// operand with the larger exponent (the conversions never add values of opposite signs). A quotient
+// by zero overflows.
 void Float48Multiply(const Float48& a, const Float48& b, Float48& product, bool& overflow);
 void Float48Divide(const Float48& a, const Float48& b, Float48& quotient, bool& overflow);
 void Float48Add(const Float48& a, const Float48& b, Float48& sum, bool& overflow);

@@ -35,22 +35,12 @@ uint8_t DigitValue(uint8_t c) {
 // continue the number; an error sets `error` to its 1-based position.
 void ScanWhole(const CountedString& text, int16_t& i, int32_t& value, int16_t& error) {
   const int16_t length = text.length;
-  if (i == length) {
-    error = i + 1;
-    return;
-  }
-  const bool negative = text.chars[i] == '-';
-  if (negative || text.chars[i] == '+') {
-    if (++i == length) {
-      error = i + 1;
-      return;
-    }
-  }
-  const bool hexadecimal = text.chars[i] == '$';
-  if (hexadecimal && ++i == length) {
-    error = i + 1;
-    return;
-  }
+  // Nothing left, nothing behind the sign or behind the "$": each is a number without digits.
+  const uint8_t first = i != length ? text.chars[i] : 0;
+  const bool negative = first == '-';
+  if (negative || first == '+') ++i;
+  const bool hexadecimal = i != length && text.chars[i] == '$';
+  i += hexadecimal;
   const uint8_t radix = hexadecimal ? 16 : 10;
   const int16_t start = i;
   uint32_t magnitude = 0;

@@ -15,7 +15,7 @@ inline CountedString LineOf(const uint8_t* data, size_t size) {
   return line;
 }
 
-#define FUZZ_CHECK(condition) \
-  do {                        \
+#define FUZZ_CHECK(condition)  \
+  do {                         \
     if (!(condition)) abort(); \
   } while (0)

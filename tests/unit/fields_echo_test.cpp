@@ -57,8 +57,7 @@ TEST(FieldsEchoLine, SessionCarriesNumbersFromLineToLine) {
     GraphInput::ScanEchoFields(Counted(e.line), word, intValue, realValue, pos);
     Numbers::FormatEchoNumbers(intValue, realValue, numbers);
     EXPECT_EQ(e.echo, std::string(reinterpret_cast<const char*>(word.chars), word.length) +
-                          std::string(reinterpret_cast<const char*>(numbers.chars),
-                                      numbers.length))
+                          std::string(reinterpret_cast<const char*>(numbers.chars), numbers.length))
         << '"' << e.line << '"';
   }
 }
@@ -79,8 +78,8 @@ std::string FieldEchoPath() {
   ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   if (n <= 0) return "";
   std::string path(self, n);
-  path.resize(path.rfind('/'));                      // tests/unit
-  path.resize(path.rfind('/'));                      // tests
+  path.resize(path.rfind('/'));  // tests/unit
+  path.resize(path.rfind('/'));  // tests
   return path.substr(0, path.rfind('/')) + "/tools/fieldecho";
 }
 
@@ -117,9 +116,10 @@ TEST(FieldsFieldEchoCommand, CutsLongLinesAndTakesALastLineWithoutLineFeed) {
   ASSERT_EQ(0, access(FieldEchoPath().c_str(), X_OK)) << FieldEchoPath() << " is not built";
   // The 256th byte and beyond are lost, so the "9" never reaches the scanner.
   std::string input = "a " + std::string(253, '1') + " 9\n" + "b 5 1.5\r\nc";
-  std::string expected = "a         0    0.0000\n"  // 253 ones: invalid integer
-                         "b         5    0.0000\n"  // "1.5\r" is not a real
-                         "c         5    0.0000\n";
+  std::string expected =
+      "a         0    0.0000\n"  // 253 ones: invalid integer
+      "b         5    0.0000\n"  // "1.5\r" is not a real
+      "c         5    0.0000\n";
   EXPECT_EQ(expected, RunFieldEcho(input));
   EXPECT_EQ("", RunFieldEcho(""));
 }

@@ -347,7 +347,7 @@ TEST(FieldsFormatReal, WidthsAndDecimals) {
       {"3.14159", 0, 20, "3.14159000000"},   // more than 11 decimals count as 11
       {"0.1", 0, 11, "0.10000000000"},
       {"0.1", 0, 13, "0.10000000000"},
-      {"-2.5", 0, -3, "-3"},                 // a negative count counts as none
+      {"-2.5", 0, -3, "-3"},  // a negative count counts as none
       {"123.456", 3, 1, "123.5"},
       {"9.5", 0, 0, "10"},
       {"0.0000000001234", 0, 11, "0.00000000012"},
@@ -400,7 +400,11 @@ TEST(FieldsFormatEchoNumbers, IntegerThenRealInTenColumnsEach) {
   Numbers::FormatEchoNumbers(12, Real(Parse("3.5", error)), text);
   EXPECT_EQ("        12    3.5000", Text(text));
   Numbers::FormatEchoNumbers(-32768, Real(kLargest), text);
-  EXPECT_EQ("    -32768" "17014118346" + std::string(28, '0') + ".0000", Text(text));
+  EXPECT_EQ(
+      "    -32768"
+      "17014118346" +
+          std::string(28, '0') + ".0000",
+      Text(text));
 }
 
 }  // namespace

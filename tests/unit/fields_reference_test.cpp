@@ -106,7 +106,8 @@ Big Multiply(const Big& a, const Big& b) {
   for (size_t i = 0; i < a.limbs.size(); ++i) {
     uint64_t carry = 0;
     for (size_t j = 0; j < b.limbs.size() || carry; ++j) {
-      uint64_t t = r.limbs[i + j] + carry + (j < b.limbs.size() ? uint64_t(a.limbs[i]) * b.limbs[j] : 0);
+      uint64_t t =
+          r.limbs[i + j] + carry + (j < b.limbs.size() ? uint64_t(a.limbs[i]) * b.limbs[j] : 0);
       r.limbs[i + j] = static_cast<uint32_t>(t);
       carry = t >> 32;
     }
@@ -507,9 +508,7 @@ std::string Hex(const Float48& f) {
   return buffer;
 }
 
-std::string Show(const Rounded& r) {
-  return r.overflow ? "overflow" : Hex(ToBytes(r.value));
-}
+std::string Show(const Rounded& r) { return r.overflow ? "overflow" : Hex(ToBytes(r.value)); }
 
 CountedString Counted(const std::string& s) {
   CountedString c{};
@@ -521,9 +520,15 @@ CountedString Counted(const std::string& s) {
 constexpr uint64_t kOne = uint64_t(1) << 39;
 
 std::vector<Real> BoundaryValues() {
-  std::vector<uint64_t> significands = {kOne, kOne + 1, 2 * kOne - 1, 2 * kOne - 2,
-                                        kOne + kOne / 2, kOne + kOne / 2 - 1, kOne + kOne / 2 + 1,
-                                        kOne + (kOne >> 20), kOne + 0x5555555555};
+  std::vector<uint64_t> significands = {kOne,
+                                        kOne + 1,
+                                        2 * kOne - 1,
+                                        2 * kOne - 2,
+                                        kOne + kOne / 2,
+                                        kOne + kOne / 2 - 1,
+                                        kOne + kOne / 2 + 1,
+                                        kOne + (kOne >> 20),
+                                        kOne + 0x5555555555};
   std::vector<int> exponents = {1, 2, 3, 64, 127, 128, 129, 130, 200, 253, 254, 255};
   std::vector<Real> values = {Real{}};
   for (int e : exponents) {
@@ -729,7 +734,7 @@ TEST(FieldsReference, ParseIntegerMatchesTheStepByStepReading) {
     if (hex) s += '$';
     // Often from just below or at a limit of the 2^28 test or of the 32-bit range.
     static const char* const kPrefixes[] = {"26843545", "268435456", "214748364", "2147483648",
-                                            "FFFFFFF", "10000000", "7FFFFFFF", "80000000"};
+                                            "FFFFFFF",  "10000000",  "7FFFFFFF",  "80000000"};
     if (rng() % 3 == 0) s += kPrefixes[(hex ? 4 : 0) + rng() % 4];
     for (int n = static_cast<int>(rng() % 12); n > 0; --n) {
       s += hex ? "0123456789abcdefABCDEF"[rng() % 22] : static_cast<char>('0' + rng() % 10);
