@@ -510,9 +510,10 @@ class Bench:
             shutil.copyfile(os.path.join(BUILD_DOS, "CGA.BGI"), os.path.join(target, "CGA.BGI"))
         return target
 
-    def session(self, steps, d=None, cdrom=False, extra_mounts=()):
+    def session(self, steps, d=None, cdrom=False, extra_mounts=(), batch=None):
+        """DOSBox running the steps; or, with batch, that batch file text instead (benchmarks)."""
         self.sessions += 1
-        return Session(self, self.sessions, steps, d or self.folder("d"), cdrom, extra_mounts)
+        return Session(self, self.sessions, steps, d or self.folder("d"), cdrom, extra_mounts, batch)
 
     def run(self, steps, **kw):
         """A session that needs no keys beyond Esc at the prompt: runs it to its end."""
@@ -524,14 +525,14 @@ class Bench:
 class Session:
     """One DOSBox process running a batch of steps."""
 
-    def __init__(self, bench, number, steps, d_dir, cdrom, extra_mounts):
+    def __init__(self, bench, number, steps, d_dir, cdrom, extra_mounts, batch=None):
         self.bench = bench
         self.steps = steps
         self.ctl = bench.folder("c%d" % number)
         for name in os.listdir(self.ctl):
             os.remove(os.path.join(self.ctl, name))
         with open(os.path.join(self.ctl, "RUN.BAT"), "w", newline="") as f:
-            f.write(batch_for(steps))
+            f.write(batch if batch is not None else batch_for(steps))
         for n, step in enumerate(steps, 1):
             if step.stdin is not None:
                 with open(os.path.join(self.ctl, "IN%d.TXT" % n), "wb") as f:
