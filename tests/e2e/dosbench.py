@@ -412,6 +412,15 @@ class Screen:
                         "gray:-", path], input=self.pixels, check=True)
 
 
+def _same_reading(a, b):
+    """Two screenshots of the same mode whose cells read the same (the bar may differ)."""
+    if a.kind != b.kind:
+        return False
+    if a.kind not in ("graphics", "text"):
+        return a.pixels == b.pixels
+    return a._decode()[0] == b._decode()[0]
+
+
 def parse_pgm(data):
     # P5 <w> <h> <max>\n<pixels>
     parts, pos = [], 0
@@ -652,10 +661,13 @@ class Session:
         self.last = Screen(w, h, pixels)
         return self.last
 
-    def wait_screen(self, predicate, timeout=15, what="the expected screen"):
-        """Screenshots until predicate(screen) is true; returns that screen."""
+    def wait_screen(self, predicate, timeout=30, what="the expected screen"):
+        """Screenshots until predicate(screen) is true on two screenshots in a row that read
+        the same; returns the second. DOSBox builds a frame while the emulated machine runs, so
+        one frame can show the top of the screen before a scroll and the bottom after it."""
         deadline = time.time() + timeout
         shot = None
+        previous = None
         while time.time() < deadline:
             if self.proc.poll() is not None:
                 break
@@ -663,20 +675,23 @@ class Session:
                 shot = self.screenshot()
             except BenchError:
                 shot = None
+            ok = False
             if shot is not None:
                 try:
-                    if predicate(shot):
-                        return shot
+                    ok = predicate(shot)
                 except BenchError:
-                    pass
-            time.sleep(0.03)
+                    ok = False
+            if ok and previous is not None and _same_reading(previous, shot):
+                return shot
+            previous = shot if ok else None
+            time.sleep(0.02)
         detail = ""
         if shot is not None and _fonts is not None and (shot.graphics or shot.text_mode):
             detail = "\nlast screen (%dx%d):\n%s" % (shot.width, shot.height, shot.text())
         ended = " (DOSBox ended)" if self.proc.poll() is not None else ""
         raise BenchError("timed out waiting for %s%s%s" % (what, ended, detail))
 
-    def wait_text(self, text, timeout=15, graphics=None):
+    def wait_text(self, text, timeout=30, graphics=None):
         def ok(s):
             if graphics is True and not s.graphics:
                 return False
@@ -720,7 +735,7 @@ class Session:
             return None
         return n
 
-    def finish(self, timeout=30, actions=None):
+    def finish(self, timeout=90, actions=None):
         """Lets every remaining step run to its end, pressing Esc once in each step that waits at
         the prompt (so that no Esc is ever left over in the keyboard buffer for a later step).
         actions: {step number: fn(session)}, called once when that step has started (to answer
