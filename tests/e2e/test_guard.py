@@ -235,6 +235,28 @@ def case_switches_noquery_noalarm_nocopy():
             expect_transcript(s, len(cases) + n, report(0))
 
 
+def case_dialogue_on_the_screen():
+    # Not redirected: the alarm and the question in text mode, the answer typed behind the
+    # question (DOS echoes it), then the status in graphics mode.
+    with db.Bench("dialogue") as bench:
+        copies = infected_copies(bench, ["Q"])
+        with bench.session([Step("DEMO.EXE", cwd="D:\\Q")]) as s:
+            def act(s):
+                shot = s.wait_text(QUESTION, graphics=False)
+                row, col = shot.find(QUESTION)
+                expect(col == 1, "question should start a line")
+                expect(shot.matches_at(row - 1, 1, alarm("D:\\Q\\DEMO.EXE")[:-3]),
+                       "alarm line above the question:\n" + shot.text())
+                s.keys("N", "o")
+                shot = s.wait_screen(lambda sh: sh.text_mode and sh.matches_at(row, 1, QUESTION + b"No"),
+                                     what="the answer echoed behind the question")
+                s.keys("Return")
+                expect_status_on_screen(s.wait_screen(s.at_prompt, what="the prompt"), -3)
+            s.finish(actions={1: act})
+        expect_equal(s.rc(1), 0, "exit code")
+        expect_equal(db.read(os.path.join(bench.root, "d", "Q", "DEMO.EXE")), copies["Q"][1], "declined file")
+
+
 def case_noanti_on_an_infected_file():
     with db.Bench("noanti-inf") as bench:
         copies = infected_copies(bench, ["X"])

@@ -269,6 +269,34 @@ def case_right_edge_refused_with_bell():
         expect(got.endswith(want), "transcript ends with %r, not with %r" % (got[-90:], want[-90:]))
 
 
+def case_control_characters_are_ordinary():
+    # Tab, BEL (Alt+7) and Ctrl-C, which DOSBox delivers as the character 03h (a real DOS could
+    # notice the break during console output), are stored in the line and echoed like letters.
+    # The transcript shows the bytes exactly; on the screen the console expands the tab.
+    with db.Bench("control") as bench:
+        bench.drive()
+        with bench.session([Step("DEMO.EXE", stdout=True)]) as s:
+            def act(s):
+                ed = Editor(s)
+                ed.row = 1
+                s.type("a")
+                s.keys("Tab")
+                s.alt_code(7)
+                s.keys("ctrl+c")
+                s.type("c 1")
+                ed.wait_bar(1 + 7)
+                s.keys("Return")
+                time.sleep(0.5)
+                s.end_step()
+            s.finish(actions={1: act})
+        line = b"a\t\x07\x03c 1"
+        want = (db.cp866(PROMPT) + line + b"\r\n\r\n" + line[:5] + echo("", 1, "0.0000").encode()
+                + b"\r\n" + db.cp866(PROMPT))
+        head = db.cp866(INSTALLED) + b"\r\n" + SEPARATOR.encode() + b"\r\n\r\n"
+        expect_equal(s.transcript(1), head + want, "transcript")
+        expect_equal(s.rc(1), 0, "exit code")
+
+
 def case_scrolling_after_25_rows():
     with db.Bench("scroll") as bench:
         with session(bench) as s:
