@@ -21,7 +21,8 @@ if [ "$headless" = 1 ]; then
   out="$(realpath -m "${1:-$build/demo-session}")"
   cmake --build "$build" --target calib_exe e2e_glyphs >/dev/null
   export E2E_DOS_DIR="$(realpath "$dos")"
-  exec /usr/bin/env python3 scripts/demo_session.py "$out"
+  python=/usr/bin/python3; [ -x "$python" ] || python=python3
+  exec "$python" scripts/demo_session.py "$out"
 fi
 
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/demo-run-XXXXXX")"
