@@ -169,14 +169,27 @@ def _pick(codes):
 
 
 _fonts = None
+_calibrating = False
+
+
+def _die_with_parent():
+    # Xvfb and DOSBox end with the bench even when a test runner kills it outright.
+    import ctypes
+    ctypes.CDLL(None).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
 
 
 def fonts():
     """The calibrated fonts, made once per build (CTest runs the calibration as a fixture)."""
-    global _fonts
+    global _fonts, _calibrating
     if _fonts is None:
+        if _calibrating:
+            raise BenchError("the screen was read while the fonts were being learnt")
         import fontcal
-        _fonts = fontcal.load_or_calibrate()
+        _calibrating = True
+        try:
+            _fonts = fontcal.load_or_calibrate()
+        finally:
+            _calibrating = False
     return _fonts
 
 
@@ -413,10 +426,11 @@ class Screen:
 
 
 def _same_reading(a, b):
-    """Two screenshots of the same mode whose cells read the same (the bar may differ)."""
+    """Two screenshots of the same mode whose cells read the same (the bar may differ). While
+    the fonts are being learnt there is nothing to read with: the pixels must match."""
     if a.kind != b.kind:
         return False
-    if a.kind not in ("graphics", "text"):
+    if a.kind not in ("graphics", "text") or _fonts is None:
         return a.pixels == b.pixels
     return a._decode()[0] == b._decode()[0]
 
@@ -454,7 +468,7 @@ class Xvfb:
         self.proc = subprocess.Popen(
             ["Xvfb", "-displayfd", str(w), "-screen", "0", "800x600x24", "-nolisten", "tcp",
              "-noreset"], pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-            start_new_session=True)
+            start_new_session=True, preexec_fn=_die_with_parent)
         os.close(w)
         data = b""
         deadline = time.time() + 20
@@ -559,7 +573,7 @@ class Session:
         self.started = time.time()
         self.proc = subprocess.Popen(["dosbox", "-conf", self.conf, "-noconsole"], env=env,
                                      stdout=self.log, stderr=subprocess.STDOUT, cwd=bench.root,
-                                     start_new_session=True)
+                                     start_new_session=True, preexec_fn=_die_with_parent)
         self.env = env
         self.ended_by_test = set()  # steps whose Esc the test pressed itself
         self.window = None
