@@ -10,6 +10,9 @@ import shutil
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import dosbench  # noqa: E402
+
 
 def number(r):
     def digits(n):
@@ -48,25 +51,8 @@ def lines(count):
     return ("\n".join(out) + "\n").encode("ascii")
 
 
-CONF = """[sdl]
-output=surface
-[cpu]
-core=auto
-cycles=max
-[mixer]
-nosound=true
-[speaker]
-pcspeaker=false
-[sblaster]
-sbtype=none
-[gus]
-gus=false
-[midi]
-mpu401=none
-[dos]
-keyboardlayout=none
-[autoexec]
-mount d "{dir}"
+# The bench's own quiet configuration, with a batch of one line.
+AUTOEXEC = """mount d "{dir}"
 d:
 FECHO.EXE < IN.TXT > OUT.TXT
 exit
@@ -87,7 +73,7 @@ def main():
     shutil.copy(exe, os.path.join(run, "FECHO.EXE"))
     conf = os.path.join(run, "run.conf")
     with open(conf, "w") as f:
-        f.write(CONF.format(dir=run))
+        f.write(dosbench.CONF + AUTOEXEC.format(dir=run))
     env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", HOME=run)
     subprocess.run([dosbox, "-conf", conf], env=env, stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL, timeout=100, check=False)
