@@ -1,0 +1,27 @@
+"""The run-time's interrupt handlers in DOSBox, which itself never raises a break or a critical
+error: HPROBE.EXE raises each event with the wrong segment registers and stack in place."""
+
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import dosbench as db  # noqa: E402
+from dosbench import Step  # noqa: E402
+
+
+def case_handlers_end_through_the_exit():
+    with db.Bench("runtime") as bench:
+        d = bench.drive(demo=False, bgi=False)
+        db.write(os.path.join(d, "HPROBE.EXE"), db.built("HPROBE.EXE"))
+        probes = [("B", 255, "DOS break"), ("Z", 250, "divide error"), ("F", 251, "INT 3Fh"),
+                  ("C", 102, "critical error answered with fail, number noted"),
+                  ("B", 255, "a second break: the vectors were put back after the first")]
+        s = bench.run([Step("HPROBE.EXE " + letter) for letter, _, _ in probes], d=d)
+        for n, (letter, code, what) in enumerate(probes, 1):
+            if s.rc(n) != code:
+                raise db.BenchError("%s (HPROBE %s): exit code %s, expected %d" % (what, letter, s.rc(n), code))
+
+
+if __name__ == "__main__":
+    db.main(db.collect(globals()))
