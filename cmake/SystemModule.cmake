@@ -68,24 +68,30 @@ function(unit_test name)
 endfunction()
 include(GoogleTest)
 
-# add_dos_executable(<target> <path/NAME.EXE> <objects...>): links real-mode objects with our
-# linker script into an MZ executable. The objects' symbols are first checked against the
-# allow-list; the link optimises across all of them.
+# add_dos_executable(<target> <path/NAME.EXE> <object libraries...>): links real-mode objects
+# with our linker script into an MZ executable. The objects' symbols are first checked against
+# the allow-list; the link optimises across all of them.
 set(DOS_LINKER_SCRIPT ${CMAKE_SOURCE_DIR}/platform/dos/dos.ld)
 function(add_dos_executable target output)
   get_filename_component(dir ${output} DIRECTORY)
   get_filename_component(stem ${output} NAME_WE)
+  set(objects)
+  foreach(lib ${ARGN})
+    list(APPEND objects $<TARGET_OBJECTS:${lib}>)
+  endforeach()
   add_custom_command(
     OUTPUT ${output}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
     COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -P ${CMAKE_SOURCE_DIR}/cmake/CheckDosSymbols.cmake
-            ${ARGN}
+            ${objects}
     COMMAND ${CMAKE_CXX_COMPILER} ${DOS_CXX_FLAGS} -flto -static -no-pie -nostdlib
             -Wl,-m,elf_i386 -Wl,--gc-sections -Wl,--build-id=none -Wl,-T,${DOS_LINKER_SCRIPT}
-            -Wl,-Map,${dir}/${stem}.map -o ${dir}/${stem}.elf ${ARGN}
+            -Wl,-Map,${dir}/${stem}.map -o ${dir}/${stem}.elf ${objects}
     COMMAND ${CMAKE_OBJCOPY} -O binary ${dir}/${stem}.elf ${output}
-    DEPENDS ${ARGN} ${DOS_LINKER_SCRIPT} ${CMAKE_SOURCE_DIR}/cmake/CheckDosSymbols.cmake
+    DEPENDS ${objects} ${DOS_LINKER_SCRIPT} ${CMAKE_SOURCE_DIR}/cmake/CheckDosSymbols.cmake
     COMMAND_EXPAND_LISTS
     VERBATIM)
   add_custom_target(${target} ALL DEPENDS ${output})
+  # Makefile generators order object libraries of other folders only through target links.
+  add_dependencies(${target} ${ARGN})
 endfunction()
