@@ -8,9 +8,7 @@ namespace Far {
 uint8_t PeekByte(uint16_t segment, uint16_t offset);
 uint16_t PeekWord(uint16_t segment, uint16_t offset);
 void PokeByte(uint16_t segment, uint16_t offset, uint8_t value);
-void PokeWord(uint16_t segment, uint16_t offset, uint16_t value);
-// Copy between our data segment and far memory.
+// Copy from far memory into our data segment.
 void CopyIn(void* destination, uint16_t segment, uint16_t offset, uint16_t count);
-void CopyOut(uint16_t segment, uint16_t offset, const void* source, uint16_t count);
 
 }  // namespace Far

@@ -28,19 +28,11 @@ void PokeByte(uint16_t segment, uint16_t offset, uint8_t value) {
   asm volatile("movb %0, %%fs:(%1)" : : "q"(value), "r"(uint32_t(offset)) : "memory");
 }
 
-void PokeWord(uint16_t segment, uint16_t offset, uint16_t value) {
-  LoadFs(segment);
-  asm volatile("movw %0, %%fs:(%1)" : : "r"(value), "r"(uint32_t(offset)) : "memory");
-}
 
 void CopyIn(void* destination, uint16_t segment, uint16_t offset, uint16_t count) {
   auto* d = static_cast<uint8_t*>(destination);
   for (uint16_t i = 0; i < count; ++i) d[i] = PeekByte(segment, offset + i);
 }
 
-void CopyOut(uint16_t segment, uint16_t offset, const void* source, uint16_t count) {
-  auto* s = static_cast<const uint8_t*>(source);
-  for (uint16_t i = 0; i < count; ++i) PokeByte(segment, offset + i, s[i]);
-}
 
 }  // namespace Far

@@ -12,7 +12,7 @@ void Int24Handler();
 void Int3FHandler();
 extern uint8_t DATA_PARAS[];  // linker script: paragraphs of the whole data segment
 [[noreturn]] void RuntimeStart(uint16_t psp);
-[[noreturn]] void RuntimeHandlerExit(uint8_t exitCode);
+[[noreturn]] void RuntimeHandlerExit(uint8_t vector);
 }
 
 namespace {
@@ -67,7 +67,12 @@ extern "C" void RuntimeStart(uint16_t psp) {
   ProgramExit(0);
 }
 
-extern "C" void RuntimeHandlerExit(uint8_t exitCode) { ProgramExit(exitCode); }
+// The handlers of handlers.S end here, named by their vector.
+extern "C" void RuntimeHandlerExit(uint8_t vector) {
+  ProgramExit(vector == 0x23   ? Runtime::kExitBreak
+              : vector == 0x00 ? Runtime::kExitDivideError
+                               : Runtime::kExitBadVector);
+}
 
 namespace Runtime {
 

@@ -19,21 +19,21 @@ Int24Handler:
         movb    $3, %al
         iret
 
-/* INT 23h (DOS break), INT 00h (divide error), INT 3Fh: end the program at once through the
-   program's exit with the code in BL, on a fresh stack of our own. */
+/* INT 23h (DOS break), INT 00h (divide error), INT 3Fh: end the program at once, on a fresh
+   stack of our own, through RuntimeHandlerExit with the vector in BL (it picks the exit code). */
         .globl  Int23Handler
 Int23Handler:
-        movb    $255, %bl
+        movb    $0x23, %bl
         jmp     HandlerExit
 
         .globl  Int00Handler
 Int00Handler:
-        movb    $250, %bl
+        movb    $0x00, %bl
         jmp     HandlerExit
 
         .globl  Int3FHandler
 Int3FHandler:
-        movb    $251, %bl
+        movb    $0x3F, %bl
 
 HandlerExit:
         cli

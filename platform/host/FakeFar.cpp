@@ -15,17 +15,9 @@ uint16_t PeekWord(uint16_t segment, uint16_t offset) {
   return At(segment, offset) | (At(segment, offset + 1) << 8);
 }
 void PokeByte(uint16_t segment, uint16_t offset, uint8_t value) { At(segment, offset) = value; }
-void PokeWord(uint16_t segment, uint16_t offset, uint16_t value) {
-  At(segment, offset) = value & 0xFF;
-  At(segment, offset + 1) = value >> 8;
-}
 void CopyIn(void* destination, uint16_t segment, uint16_t offset, uint16_t count) {
   auto* d = static_cast<uint8_t*>(destination);
   for (uint16_t i = 0; i < count; ++i) d[i] = At(segment, offset + i);
-}
-void CopyOut(uint16_t segment, uint16_t offset, const void* source, uint16_t count) {
-  auto* s = static_cast<const uint8_t*>(source);
-  for (uint16_t i = 0; i < count; ++i) At(segment, offset + i) = s[i];
 }
 
 }  // namespace Far
