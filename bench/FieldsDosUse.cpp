@@ -1,5 +1,5 @@
-// The calls the DOS program makes into fields/, linked alone to measure what they cost it.
-#include "fields/FieldScanner.h"
+// The calls the DOS program makes into fields/ (through its echo line), linked alone to measure what they cost it.
+#include "demo/EchoLine.h"
 #include "fields/Numbers.h"
 
 CountedString line, word, numbers;
@@ -8,8 +8,8 @@ Float48 realValue;
 uint32_t bytes;
 
 extern "C" void Start() {
-  GraphInput::ScanEchoFields(line, word, intValue, realValue, pos);
-  Numbers::FormatEchoNumbers(intValue, realValue, numbers);
+  Demo::ScanEchoFields(line, word, intValue, realValue, pos);
+  Demo::FormatEchoNumbers(intValue, realValue, numbers);
   static const Float48 kSixteen = {{0x85, 0, 0, 0, 0, 0}};
   bytes = Numbers::Float48Round(
       Numbers::Float48Multiply(Numbers::Float48FromInteger(intValue), kSixteen));

@@ -2,11 +2,10 @@
 #include "demo/EchoLoop.h"
 
 #include "console/TextConsole.h"
-#include "fields/FieldScanner.h"
-#include "fields/Numbers.h"
+#include "demo/EchoLine.h"
 #include "graphinput/LineEditor.h"
 
-namespace GraphInput {
+namespace Demo {
 
 CountedString InputLine;
 uint8_t EscPressed;
@@ -25,16 +24,16 @@ void EchoLoop() {
     // The editor takes the BIOS cursor as the start of the line, so the prompt must be out.
     TextConsole::WriteText(kPrompt);
     TextConsole::FlushText();
-    ReadLine(InputLine, EscPressed);
+    GraphInput::ReadLine(InputLine, EscPressed);
     if (EscPressed) return;
     TextConsole::WriteNewLine();
     ScanEchoFields(InputLine, WordField, IntValue, RealValue, ScanPos);
     CountedString numbers;
-    Numbers::FormatEchoNumbers(IntValue, RealValue, numbers);
+    FormatEchoNumbers(IntValue, RealValue, numbers);
     TextConsole::WriteText(WordField);
     TextConsole::WriteText(numbers);
     TextConsole::WriteNewLine();
   }
 }
 
-}  // namespace GraphInput
+}  // namespace Demo

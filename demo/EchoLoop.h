@@ -6,7 +6,7 @@
 #include "common/CountedString.h"
 #include "fields/Float48.h"
 
-namespace GraphInput {
+namespace Demo {
 
 // The loop's variables, program globals for the whole run; the integer and the real keep their
 // values from line to line when a line holds no such field.
@@ -20,4 +20,4 @@ extern Float48 RealValue;
 // Called with the graphics mode on and the cursor at the start of a row; returns after Esc.
 void EchoLoop();
 
-}  // namespace GraphInput
+}  // namespace Demo

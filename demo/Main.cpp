@@ -38,7 +38,7 @@ void ProgramMain() {
   }
 
   WriteStatusReport();
-  GraphInput::EchoLoop();
+  EchoLoop();
   Graph::CloseGraph();
 }
 

@@ -57,12 +57,4 @@ void GetRealField(const CountedString& line, Float48& value, int16_t& pos) {
   }
 }
 
-void ScanEchoFields(const CountedString& line, CountedString& word, int16_t& intValue,
-                    Float48& realValue, int16_t& pos) {
-  pos = 1;
-  NextField(line, word, pos);
-  if (pos > 0) GetIntField(line, intValue, pos);
-  if (pos > 0) GetRealField(line, realValue, pos);
-}
-
 }  // namespace GraphInput

@@ -21,9 +21,4 @@ void GetIntField(const CountedString& line, int16_t& value, int16_t& pos);
 // The same for a real.
 void GetRealField(const CountedString& line, Float48& value, int16_t& pos);
 
-// The scan of one echoed line: from position 1 the word, then while the position stays
-// positive the integer and the real. Numbers the line does not hold keep their earlier values.
-void ScanEchoFields(const CountedString& line, CountedString& word, int16_t& intValue,
-                    Float48& realValue, int16_t& pos);
-
 }  // namespace GraphInput

@@ -74,6 +74,8 @@ void AppendAligned(const uint8_t* chars, int16_t count, int16_t width, CountedSt
   while (count-- > 0) AppendChar(text, *chars++);
 }
 
+}  // namespace
+
 void AppendInteger(int32_t value, int16_t width, CountedString& text) {
   uint8_t chars[11];
   uint8_t* first = chars + sizeof chars;
@@ -139,8 +141,6 @@ void AppendReal(const Float48& value, int16_t width, int16_t decimals, CountedSt
   }
   AppendAligned(chars, static_cast<int16_t>(out - chars), width, text);
 }
-
-}  // namespace
 
 void ParseInteger(const CountedString& text, int32_t& value, int16_t& errorPosition) {
   int16_t i = 0;
@@ -228,12 +228,6 @@ void FormatInteger(int32_t value, int16_t width, CountedString& text) {
 void FormatReal(const Float48& value, int16_t width, int16_t decimals, CountedString& text) {
   text.length = 0;
   AppendReal(value, width, decimals, text);
-}
-
-void FormatEchoNumbers(int16_t integerValue, const Float48& realValue, CountedString& text) {
-  text.length = 0;
-  AppendInteger(integerValue, kEchoIntegerWidth, text);
-  AppendReal(realValue, kEchoRealWidth, kEchoDecimals, text);
 }
 
 }  // namespace Numbers

@@ -19,13 +19,8 @@ void FormatInteger(int32_t value, int16_t width, CountedString& text);
 // Fixed point with `decimals` places (at most 11 count), never more than 11 significant digits.
 void FormatReal(const Float48& value, int16_t width, int16_t decimals, CountedString& text);
 
-// Columns of the echo line.
-constexpr int16_t kEchoIntegerWidth = 10;
-constexpr int16_t kEchoRealWidth = 10;
-constexpr int16_t kEchoDecimals = 4;
-// The echo line behind its word: the integer in 10 columns, then the real in 10 columns with 4
-// decimals, as one text (at most 63 bytes). The word goes out on its own before it, because a
-// word of up to 255 bytes and the numbers together need not fit one CountedString.
-void FormatEchoNumbers(int16_t integerValue, const Float48& realValue, CountedString& text);
+// The same, appended to what `text` already holds.
+void AppendInteger(int32_t value, int16_t width, CountedString& text);
+void AppendReal(const Float48& value, int16_t width, int16_t decimals, CountedString& text);
 
 }  // namespace Numbers

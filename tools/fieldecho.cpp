@@ -5,8 +5,7 @@
 // bytes is cut to 255. The integer and the real carry over from line to line.
 #include <stdio.h>
 
-#include "fields/FieldScanner.h"
-#include "fields/Numbers.h"
+#include "demo/EchoLine.h"
 
 int main() {
   CountedString line = {};
@@ -25,8 +24,8 @@ int main() {
     }
     if (c == EOF && !pending) break;
     line.length = static_cast<uint8_t>(count);
-    GraphInput::ScanEchoFields(line, word, intValue, realValue, pos);
-    Numbers::FormatEchoNumbers(intValue, realValue, numbers);
+    Demo::ScanEchoFields(line, word, intValue, realValue, pos);
+    Demo::FormatEchoNumbers(intValue, realValue, numbers);
     fwrite(word.chars, 1, word.length, stdout);
     fwrite(numbers.chars, 1, numbers.length, stdout);
     putchar('\n');

@@ -20,19 +20,19 @@ class EchoLoopTest : public ::testing::Test {
     Fake::Reset();
     CgaScreen::Enter(Graph::kCgaHi);
     TextConsole::OpenText();
-    GraphInput::IntValue = 0;
-    GraphInput::RealValue = Float48{};
-    GraphInput::WordField.length = 0;
-    GraphInput::InputLine.length = 0;
+    Demo::IntValue = 0;
+    Demo::RealValue = Float48{};
+    Demo::WordField.length = 0;
+    Demo::InputLine.length = 0;
   }
   // Types each line with Enter, then the tail (Esc by default), and runs the loop to its end.
   std::string Run(const std::vector<std::string>& lines, const std::string& tail = "") {
     for (const std::string& line : lines) Fake::TypeText(line + "\r");
     Fake::TypeText(tail);
     Fake::TypeKey(kEsc);
-    GraphInput::EchoLoop();
+    Demo::EchoLoop();
     EXPECT_TRUE(Fake::machine().keys.empty());
-    EXPECT_NE(GraphInput::EscPressed, 0);
+    EXPECT_NE(Demo::EscPressed, 0);
     return Fake::machine().stdoutBytes;
   }
 };
@@ -51,7 +51,7 @@ TEST_F(EchoLoopTest, EscAtOnceWritesOnlyThePrompt) {
 
 TEST_F(EchoLoopTest, EscAfterTypingDropsTheLine) {
   EXPECT_EQ(Run({}, "abc 12"), kPrompt + "abc 12");
-  EXPECT_EQ(GraphInput::IntValue, 0);
+  EXPECT_EQ(Demo::IntValue, 0);
 }
 
 // One run of many lines; each echo shows the numbers the line holds, or those of earlier lines.
@@ -86,14 +86,14 @@ TEST_F(EchoLoopTest, EchoesWordIntegerAndRealInFixedColumns) {
 
 TEST_F(EchoLoopTest, TheScanStopsAtTheEndOfTheLineOrAtAnInvalidInteger) {
   Run({"abc"});
-  EXPECT_EQ(GraphInput::ScanPos, 0);
+  EXPECT_EQ(Demo::ScanPos, 0);
   SetUp();
   Run({"   "});
-  EXPECT_EQ(GraphInput::WordField.length, 0);
-  EXPECT_EQ(GraphInput::ScanPos, 0);
+  EXPECT_EQ(Demo::WordField.length, 0);
+  EXPECT_EQ(Demo::ScanPos, 0);
   SetUp();
   Run({"x 12abc 3"});
-  EXPECT_EQ(GraphInput::ScanPos, -8);
+  EXPECT_EQ(Demo::ScanPos, -8);
 }
 
 TEST_F(EchoLoopTest, AnEditedLineIsEchoedAsItEndsNotAsTyped) {
@@ -103,7 +103,7 @@ TEST_F(EchoLoopTest, AnEditedLineIsEchoedAsItEndsNotAsTyped) {
   Fake::TypeKey(Fake::Extended(0x53));
   Fake::TypeText("c\r");
   Fake::TypeKey(kEsc);
-  GraphInput::EchoLoop();
+  Demo::EchoLoop();
   const std::string& out = Fake::machine().stdoutBytes;
   EXPECT_NE(out.find("\r\n\r\ncb         1    2.0000\r\n" + kPrompt), std::string::npos) << out;
 }

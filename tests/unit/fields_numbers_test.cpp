@@ -394,17 +394,4 @@ TEST(FieldsFormatInteger, Table) {
   EXPECT_EQ('1', text.chars[254]);
 }
 
-TEST(FieldsFormatEchoNumbers, IntegerThenRealInTenColumnsEach) {
-  int16_t error;
-  CountedString text;
-  Numbers::FormatEchoNumbers(12, Real(Parse("3.5", error)), text);
-  EXPECT_EQ("        12    3.5000", Text(text));
-  Numbers::FormatEchoNumbers(-32768, Real(kLargest), text);
-  EXPECT_EQ(
-      "    -32768"
-      "17014118346" +
-          std::string(28, '0') + ".0000",
-      Text(text));
-}
-
 }  // namespace

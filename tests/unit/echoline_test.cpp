@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "fields/FieldScanner.h"
+#include "demo/EchoLine.h"
 #include "fields/Numbers.h"
 
 namespace {
@@ -47,27 +47,43 @@ CountedString Counted(const std::string& s) {
   return c;
 }
 
-TEST(FieldsEchoLine, SessionCarriesNumbersFromLineToLine) {
+TEST(EchoLine, SessionCarriesNumbersFromLineToLine) {
   CountedString word;
   CountedString numbers;
   int16_t intValue = 0;
   Float48 realValue = {};
   int16_t pos;
   for (const Echo& e : Session()) {
-    GraphInput::ScanEchoFields(Counted(e.line), word, intValue, realValue, pos);
-    Numbers::FormatEchoNumbers(intValue, realValue, numbers);
+    Demo::ScanEchoFields(Counted(e.line), word, intValue, realValue, pos);
+    Demo::FormatEchoNumbers(intValue, realValue, numbers);
     EXPECT_EQ(e.echo, std::string(reinterpret_cast<const char*>(word.chars), word.length) +
                           std::string(reinterpret_cast<const char*>(numbers.chars), numbers.length))
         << '"' << e.line << '"';
   }
 }
 
-TEST(FieldsEchoLine, ScanStopsAtTheFirstFieldThatEndsTheLineOrFails) {
+TEST(EchoLine, IntegerThenRealInTenColumnsEach) {
+  CountedString text;
+  Float48 real;
+  int16_t error;
+  Numbers::ParseReal(Counted("3.5"), real, error);
+  Demo::FormatEchoNumbers(12, real, text);
+  EXPECT_EQ("        12    3.5000", std::string(reinterpret_cast<const char*>(text.chars), text.length));
+  const Float48 largest = {{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}};
+  Demo::FormatEchoNumbers(-32768, largest, text);
+  EXPECT_EQ(
+      "    -32768"
+      "17014118346" +
+          std::string(28, '0') + ".0000",
+      std::string(reinterpret_cast<const char*>(text.chars), text.length));
+}
+
+TEST(EchoLine, ScanStopsAtTheFirstFieldThatEndsTheLineOrFails) {
   CountedString word;
   int16_t intValue = 3;
   Float48 realValue = Numbers::Float48FromInteger(4);
   int16_t pos = 99;
-  GraphInput::ScanEchoFields(Counted("x 1e3 5"), word, intValue, realValue, pos);
+  Demo::ScanEchoFields(Counted("x 1e3 5"), word, intValue, realValue, pos);
   EXPECT_EQ(0, intValue);
   EXPECT_EQ(-6, pos);
   EXPECT_EQ(4, Numbers::Float48Round(realValue));

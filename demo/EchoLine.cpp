@@ -1,0 +1,23 @@
+// The echo line's fields and columns.
+#include "demo/EchoLine.h"
+
+#include "fields/FieldScanner.h"
+#include "fields/Numbers.h"
+
+namespace Demo {
+
+void ScanEchoFields(const CountedString& line, CountedString& word, int16_t& intValue,
+                    Float48& realValue, int16_t& pos) {
+  pos = 1;
+  GraphInput::NextField(line, word, pos);
+  if (pos > 0) GraphInput::GetIntField(line, intValue, pos);
+  if (pos > 0) GraphInput::GetRealField(line, realValue, pos);
+}
+
+void FormatEchoNumbers(int16_t integerValue, const Float48& realValue, CountedString& text) {
+  text.length = 0;
+  Numbers::AppendInteger(integerValue, kEchoIntegerWidth, text);
+  Numbers::AppendReal(realValue, kEchoRealWidth, kEchoDecimals, text);
+}
+
+}  // namespace Demo

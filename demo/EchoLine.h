@@ -1,0 +1,29 @@
+// The echo of one input line: the word, then the integer and the real in fixed columns.
+//
+// Shared by the echo loop, the host's fieldecho and the DOS echo program, so that all three
+// print exactly the same bytes.
+#pragma once
+
+#include <stdint.h>
+
+#include "common/CountedString.h"
+#include "fields/Float48.h"
+
+namespace Demo {
+
+// Columns of the echo line.
+constexpr int16_t kEchoIntegerWidth = 10;
+constexpr int16_t kEchoRealWidth = 10;
+constexpr int16_t kEchoDecimals = 4;
+
+// The scan of one echoed line: from position 1 the word, then while the position stays
+// positive the integer and the real. Numbers the line does not hold keep their earlier values.
+void ScanEchoFields(const CountedString& line, CountedString& word, int16_t& intValue,
+                    Float48& realValue, int16_t& pos);
+
+// The echo line behind its word: the integer in 10 columns, then the real in 10 columns with 4
+// decimals, as one text (at most 63 bytes). The word goes out on its own before it, because a
+// word of up to 255 bytes and the numbers together need not fit one CountedString.
+void FormatEchoNumbers(int16_t integerValue, const Float48& realValue, CountedString& text);
+
+}  // namespace Demo
