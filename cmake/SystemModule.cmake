@@ -68,15 +68,17 @@ function(unit_test name)
 endfunction()
 include(GoogleTest)
 
-# add_dos_executable(<target> <path/NAME.EXE> <object libraries...>): links real-mode objects
-# with our linker script into an MZ executable. The objects' symbols are first checked against
-# the allow-list; the link optimises across all of them.
+# add_dos_executable(<target> <path/NAME.EXE> <object libraries...> [LINK_SCRIPTS <files...>]):
+# links real-mode objects with our linker script into an MZ executable; each extra script is read
+# as an implicit one (checks of this program's own). The objects' symbols are first checked
+# against the allow-list; the link optimises across all of them.
 set(DOS_LINKER_SCRIPT ${CMAKE_SOURCE_DIR}/platform/dos/dos.ld)
 function(add_dos_executable target output)
   get_filename_component(dir ${output} DIRECTORY)
   get_filename_component(stem ${output} NAME_WE)
+  cmake_parse_arguments(PARSE_ARGV 2 dos "" "" "LINK_SCRIPTS")
   set(objects)
-  foreach(lib ${ARGN})
+  foreach(lib ${dos_UNPARSED_ARGUMENTS})
     list(APPEND objects $<TARGET_OBJECTS:${lib}>)
   endforeach()
   add_custom_command(
@@ -86,12 +88,13 @@ function(add_dos_executable target output)
             ${objects}
     COMMAND ${CMAKE_CXX_COMPILER} ${DOS_CXX_FLAGS} -flto -static -no-pie -nostdlib
             -Wl,-m,elf_i386 -Wl,--gc-sections -Wl,--build-id=none -Wl,-T,${DOS_LINKER_SCRIPT}
-            -Wl,-Map,${dir}/${stem}.map -o ${dir}/${stem}.elf ${objects}
+            -Wl,-Map,${dir}/${stem}.map -o ${dir}/${stem}.elf ${objects} ${dos_LINK_SCRIPTS}
     COMMAND ${CMAKE_OBJCOPY} -O binary ${dir}/${stem}.elf ${output}
-    DEPENDS ${objects} ${DOS_LINKER_SCRIPT} ${CMAKE_SOURCE_DIR}/cmake/CheckDosSymbols.cmake
+    DEPENDS ${objects} ${DOS_LINKER_SCRIPT} ${dos_LINK_SCRIPTS}
+            ${CMAKE_SOURCE_DIR}/cmake/CheckDosSymbols.cmake
     COMMAND_EXPAND_LISTS
     VERBATIM)
   add_custom_target(${target} ALL DEPENDS ${output})
   # Makefile generators order object libraries of other folders only through target links.
-  add_dependencies(${target} ${ARGN})
+  add_dependencies(${target} ${dos_UNPARSED_ARGUMENTS})
 endfunction()

@@ -13,13 +13,21 @@ struct SwitchName {
   uint8_t length;
   char text[9];
   uint8_t GuardSwitches::*flag;
+
+  // The length is the literal's own, without its terminating 0.
+  template <unsigned N>
+  consteval SwitchName(const char (&name)[N], uint8_t GuardSwitches::*switchFlag)
+      : length(N - 1), text{}, flag(switchFlag) {
+    static_assert(N <= sizeof text, "switch name too long");
+    for (unsigned i = 0; i < N - 1; ++i) text[i] = name[i];
+  }
 };
 
 constexpr SwitchName kSwitchNames[] = {
-    {7, "/NOANTI", &GuardSwitches::NoAnti},
-    {8, "/NOQUERY", &GuardSwitches::NoQuery},
-    {8, "/NOALARM", &GuardSwitches::NoAlarm},
-    {7, "/NOCOPY", &GuardSwitches::NoCopy},
+    {"/NOANTI", &GuardSwitches::NoAnti},
+    {"/NOQUERY", &GuardSwitches::NoQuery},
+    {"/NOALARM", &GuardSwitches::NoAlarm},
+    {"/NOCOPY", &GuardSwitches::NoCopy},
 };
 
 bool IsSwitch(const CountedString& upper, const SwitchName& name) {

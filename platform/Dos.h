@@ -22,9 +22,6 @@ constexpr uint8_t kSeekFromEnd = 2;
 
 constexpr uint16_t kDeviceIsCharacter = 0x0080;  // AX=4400h: bit 7 of the device word
 
-// Error code of the last failed call (DOS error, or 150 + the critical-error number).
-uint16_t LastError();
-
 // AH=3Dh: open an existing file, compatibility sharing. The path is made ASCIIZ here.
 bool OpenFile(const CountedString& path, uint8_t access, Handle& handle);
 // AH=3Ch: create a file with normal attributes, or empty the existing one.

@@ -3,29 +3,17 @@
 
 #include "platform/dos/Registers.h"
 
-extern "C" {
-// Set by the critical-error handler (handlers.S).
-uint8_t CriticalErrorNumber;
-uint8_t CriticalErrorSeen;
-}
-
 namespace {
 
 constexpr uint8_t kDos = 0x21;
-constexpr uint16_t kErrorFailedOnCritical = 83;  // the call after our handler answered "fail"
-constexpr uint16_t kCriticalErrorBase = 150;
 
-uint16_t lastError;
 char asciiz[256];
 
-// Issues one INT 21h; on carry notes the error code and returns false.
+// Issues one INT 21h; false when DOS reports an error (carry set). A critical error, which our
+// handler answers with "fail", ends the same way.
 bool Call(Registers& r) {
-  CriticalErrorSeen = 0;
   IntCall(kDos, &r, &r);
-  if ((r.flags & kCarryFlag) == 0) return true;
-  lastError = r.ax;
-  if (r.ax == kErrorFailedOnCritical && CriticalErrorSeen) lastError = kCriticalErrorBase + CriticalErrorNumber;
-  return false;
+  return (r.flags & kCarryFlag) == 0;
 }
 
 uint16_t PathArgument(const CountedString& path) {
@@ -56,8 +44,6 @@ Registers OurRegisters() {
 }
 
 namespace Dos {
-
-uint16_t LastError() { return lastError; }
 
 bool OpenFile(const CountedString& path, uint8_t access, Handle& handle) {
   Registers r = OurRegisters();

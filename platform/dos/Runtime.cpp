@@ -13,6 +13,8 @@ void Int3FHandler();
 extern uint8_t DATA_PARAS[];  // linker script: paragraphs of the whole data segment
 [[noreturn]] void RuntimeStart(uint16_t psp);
 [[noreturn]] void RuntimeHandlerExit(uint8_t vector);
+// Noted by the critical-error handler (handlers.S), for whoever wants to know the cause.
+uint8_t CriticalErrorNumber;
 }
 
 namespace {

@@ -41,7 +41,8 @@ SECTIONS
 
   .data 0 : AT(HEADER_SIZE + SIZEOF(.text))
   {
-    /* Written into the executable on disk at first start: it must be file bytes. */
+    /* Written into the executable on disk at first start: it must be file bytes. DEMO.EXE
+       checks that it is there (demo/demo.ld); other programs have none. */
     GUARD_RECORD_START = .;
     KEEP(*(.data.guard_record))
     GUARD_RECORD_END = .;
@@ -68,5 +69,4 @@ SECTIONS
 
 ASSERT(SIZEOF(.text) <= 0x10000, "code segment over 64 KiB")
 ASSERT(STACK_TOP <= 0xFFF0, "data segment (data, zeroed data, stack) over 64 KiB")
-ASSERT(GUARD_RECORD_END - GUARD_RECORD_START == 35, "protection record missing from the file image")
 ASSERT(_start == 0, "entry must open the code segment")

@@ -13,7 +13,6 @@ Int24Handler:
         movw    %ax, %ds
         movw    %di, %ax
         movb    %al, CriticalErrorNumber
-        movb    $1, CriticalErrorSeen
         popw    %ax
         popw    %ds
         movb    $3, %al

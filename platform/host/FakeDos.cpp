@@ -122,8 +122,6 @@ uint8_t* FarAddress(uint16_t segment) { return &machine().memory[uint32_t(segmen
 
 namespace Dos {
 
-uint16_t LastError() { return machine().lastError; }
-
 bool OpenFile(const CountedString& path, uint8_t access, Handle& handle) {
   Fake::Machine& m = machine();
   auto it = m.files.find(PathOf(path));

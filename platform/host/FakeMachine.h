@@ -99,7 +99,6 @@ struct Machine {
   std::vector<int> exitCodes;
 
   std::string ScreenRow(int row) const;  // 0-based
-  uint8_t ScreenAt(int row, int column) const { return screen[row * columns + column]; }
 };
 
 Machine& machine();

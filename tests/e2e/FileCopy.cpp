@@ -5,8 +5,6 @@
 #include "platform/Dos.h"
 #include "platform/Runtime.h"
 
-[[gnu::section(".data.guard_record"), gnu::used]] volatile uint8_t UnusedGuardRecord[35] = {1};
-
 namespace {
 
 constexpr uint32_t kMaxPiece = 65520;

@@ -5,10 +5,6 @@
 #include "platform/Runtime.h"
 #include "platform/dos/Registers.h"
 
-// The shared linker script insists on the protection record's section; this program has none
-// of its own.
-[[gnu::section(".data.guard_record"), gnu::used]] volatile uint8_t UnusedGuardRecord[35] = {1};
-
 namespace {
 
 constexpr uint8_t kGraphicsMode = 6;

@@ -8,8 +8,6 @@
 #include "platform/Dos.h"
 #include "platform/Runtime.h"
 
-[[gnu::section(".data.guard_record"), gnu::used]] volatile uint8_t UnusedGuardRecord[35] = {1};
-
 extern "C" uint8_t CriticalErrorNumber;  // noted by the INT 24h handler
 
 namespace {

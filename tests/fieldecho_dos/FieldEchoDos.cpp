@@ -4,10 +4,6 @@
 #include "platform/Dos.h"
 #include "platform/Runtime.h"
 
-// The shared linker script insists on the protection record's section; this program has none
-// of its own.
-[[gnu::section(".data.guard_record"), gnu::used]] volatile uint8_t UnusedGuardRecord[35] = {1};
-
 namespace {
 
 uint8_t buffer[512];
