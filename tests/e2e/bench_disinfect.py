@@ -36,9 +36,7 @@ def main():
     rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 15
     os.environ["E2E_DOS_DIR"] = os.path.join(build, "dos")
     os.environ.setdefault("E2E_INFECT", os.path.join(build, "tools", "infect"))
-    import dosbench as db
-    db.BUILD_DOS = os.environ["E2E_DOS_DIR"]
-    db.INFECT_TOOL = os.environ["E2E_INFECT"]
+    import dosbench as db  # reads both variables when it is first imported
     db.require_tools()
 
     with db.Bench("bench-disinfect") as bench:

@@ -2,7 +2,7 @@
 the switches, the dialogue, disinfection, the virus at the start, a read-only drive, and a
 missing or broken CGA.BGI.
 
-Each case_* function is one CTest test (python3 test_guard.py NAME)."""
+Each case in CASES is one CTest test (python3 test_guard.py NAME)."""
 
 import os
 import time
@@ -413,5 +413,23 @@ def case_graphics_driver_missing_or_broken():
             expect(exe != db.built("DEMO.EXE"), "self-check did not install before graphics (%s)" % name)
 
 
+CASES = [
+    case_first_and_second_start,
+    case_second_start_changes_nothing,
+    case_noanti_spellings,
+    case_answers_to_the_question,
+    case_answer_from_redirected_input,
+    case_switches_noquery_noalarm_nocopy,
+    case_dialogue_on_the_screen,
+    case_noanti_on_an_infected_file,
+    case_infected_program_runs_and_existing_copy_is_replaced,
+    case_tail_behind_header_stays_clean,
+    case_dotted_directory,
+    case_virus_at_start_texts_and_key,
+    case_virus_at_start_noalarm,
+    case_read_only_drive,
+    case_graphics_driver_missing_or_broken,
+]
+
 if __name__ == "__main__":
-    db.main(db.collect(globals()))
+    db.main(CASES, globals())

@@ -2,7 +2,7 @@
 glyphs, the editing keys, CP866 input through Alt and the keypad, the blinking bar, the right
 edge, scrolling, the echo columns and the end with Esc.
 
-Each case_* function is one CTest test (python3 test_input.py NAME). With E2E_SCREENSHOTS set
+Each case in CASES is one CTest test (python3 test_input.py NAME). With E2E_SCREENSHOTS set
 to a folder, the layout case saves its screens there as PNG (docs/ of the repository)."""
 
 import os
@@ -318,5 +318,15 @@ def case_scrolling_after_25_rows():
             s.finish(actions={2: look_after_exit})
 
 
+CASES = [
+    case_layout_and_echo_columns,
+    case_editing_keys,
+    case_cp866_through_alt_and_keypad,
+    case_bar_blinks_on_the_right_pixel_rows,
+    case_right_edge_refused_with_bell,
+    case_control_characters_are_ordinary,
+    case_scrolling_after_25_rows,
+]
+
 if __name__ == "__main__":
-    db.main(db.collect(globals()))
+    db.main(CASES, globals())

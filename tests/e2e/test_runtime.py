@@ -23,5 +23,9 @@ def case_handlers_end_through_the_exit():
                 raise db.BenchError("%s (HPROBE %s): exit code %s, expected %d" % (what, letter, s.rc(n), code))
 
 
+CASES = [
+    case_handlers_end_through_the_exit,
+]
+
 if __name__ == "__main__":
-    db.main(db.collect(globals()))
+    db.main(CASES, globals())
