@@ -3,12 +3,15 @@
 
 #include <stdint.h>
 
+#include "common/MzHeader.h"
+
 namespace ExeGuard {
 
-constexpr unsigned kHeaderWords = 14;  // the fixed part of the MZ header
-constexpr unsigned kHeaderBytes = kHeaderWords * 2;
-constexpr unsigned kHeaderParagraphsWord = 4;  // e_cparhdr, at 08h
-constexpr unsigned kEntrySegmentWord = 11;     // e_cs, at 16h
+// The record keeps the fixed part of the MZ header as words.
+constexpr unsigned kHeaderBytes = Mz::kFixedHeaderBytes;
+constexpr unsigned kHeaderWords = kHeaderBytes / 2;
+constexpr unsigned kHeaderParagraphsWord = Mz::kHeaderParagraphs / 2;
+constexpr unsigned kEntrySegmentWord = Mz::kInitialCs / 2;
 
 struct __attribute__((packed)) GuardRecord {
   uint16_t StoredHeader[kHeaderWords];  // each word XOR MaskWord

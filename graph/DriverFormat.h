@@ -1,5 +1,5 @@
-// The layout of the driver file CGA.BGI, shared by the library that loads it and the tool that
-// writes it (tools/mkbgi.cpp). All fields little-endian.
+// The layout of the driver file CGA.BGI, shared by the library that loads it and the data it is
+// written from (graph/CgaDriver.h). All fields little-endian.
 //
 //   offset 0   DriverHeader (16 bytes)
 //   offset 16  modeCount DriverMode records (16 bytes each), in mode-number order
@@ -40,8 +40,5 @@ struct DriverMode {
 
 static_assert(sizeof(DriverHeader) == 16);
 static_assert(sizeof(DriverMode) == 16);
-
-// The mode in use, once InitGraph has succeeded (for the drawing code).
-const DriverMode* CurrentMode();
 
 }  // namespace Graph

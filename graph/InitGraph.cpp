@@ -1,4 +1,5 @@
 // Driver loading and mode switching: InitGraph, GraphResult, CloseGraph, GetGraphMode.
+#include "graph/CurrentMode.h"
 #include "graph/DriverFormat.h"
 #include "graph/Graph.h"
 #include "platform/Bios.h"

@@ -1,5 +1,5 @@
 // Images into CGA video memory, pixel by pixel, in the one- and two-bit layouts.
-#include "graph/DriverFormat.h"
+#include "graph/CurrentMode.h"
 #include "graph/Graph.h"
 #include "platform/Far.h"
 

@@ -7,9 +7,9 @@
 
 #include <vector>
 
+#include "cga_driver.h"
 #include "graph/Graph.h"
 #include "platform/host/FakeMachine.h"
-#include "tools/CgaDriverImage.h"
 
 namespace CgaScreen {
 
@@ -18,7 +18,7 @@ constexpr uint32_t kFrameSize = 0x4000;
 
 // InitGraph(CGA, mode) with CGA.BGI in the fake current directory.
 inline void Enter(int16_t mode) {
-  Fake::machine().files["CGA.BGI"].bytes = Graph::CgaDriverImage();
+  Fake::machine().files["CGA.BGI"].bytes = CgaDriverBytes();
   Graph::SetUpGraphLibrary();
   int16_t driver = Graph::kCga;
   const CountedString noPath{};

@@ -1,13 +1,13 @@
 // The driver: start-up order, the graphics failure, the status report and the exit.
 #include <gtest/gtest.h>
 
+#include "cga_driver.h"
 #include "console/TextConsole.h"
 #include "demo/StatusReport.h"
 #include "exeguard/ExeGuard.h"
 #include "graph/Graph.h"
 #include "platform/Runtime.h"
 #include "platform/host/FakeMachine.h"
-#include "tools/CgaDriverImage.h"
 
 namespace {
 
@@ -66,13 +66,12 @@ TEST(Driver, WithoutTheDriverFileReportsInTextModeAndEndsWithZero) {
 TEST(Driver, ReportsTheStatusInGraphicsModeAndReturnsToTheStartMode) {
   Fake::Reset();
   Fake::machine().commandTail = " /NOANTI";
-  Fake::machine().files["CGA.BGI"].bytes = Graph::CgaDriverImage();
+  Fake::machine().files["CGA.BGI"].bytes = CgaDriverBytes();
   Fake::TypeKey(kEsc);
   EXPECT_EQ(RunProgram(), 0);
   EXPECT_EQ(Fake::machine().modeSets, (std::vector<uint8_t>{6, 3}));
-  EXPECT_EQ(Fake::machine().stdoutBytes.rfind("Контроль блокирован ключом /NOANTI\r\n" + kSeparator +
-                                                  "\r\n\r\n",
-                                              0),
+  EXPECT_EQ(Fake::machine().stdoutBytes.rfind(
+                "Контроль блокирован ключом /NOANTI\r\n" + kSeparator + "\r\n\r\n", 0),
             0u);
   EXPECT_TRUE(Fake::machine().blocks.empty());
 }
@@ -89,7 +88,7 @@ TEST(Driver, BreakEndsAtOnceWith255AndLeavesGraphicsModeOn) {
   Fake::Reset();
   Fake::machine().stdoutIsDevice = false;  // so that output is still pending at the break
   TextConsole::OpenText();
-  Fake::machine().files["CGA.BGI"].bytes = Graph::CgaDriverImage();
+  Fake::machine().files["CGA.BGI"].bytes = CgaDriverBytes();
   Graph::SetUpGraphLibrary();
   int16_t driver = Graph::kCga, mode = Graph::kCgaHi;
   Graph::InitGraph(driver, mode, CountedString{});

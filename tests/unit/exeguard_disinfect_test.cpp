@@ -85,12 +85,12 @@ TEST_F(VirusAtStart, AnEntrySegmentNotAboveTheStoredOneLeavesTheFile) {
     void (*infect)();
   } cases[] = {
       {"e_ip and e_csum changed", 0x0000, [] { InfectAtStart(); }},
-      {"e_csum alone", 0x0000, [] { ProgramBytes()[0x12] ^= 1; }},
-      {"e_cs lowered", 0x0010, [] { SetWord(ProgramBytes(), 0x16, 0x000F); }},
+      {"e_csum alone", 0x0000, [] { ProgramBytes()[Mz::kChecksum] ^= 1; }},
+      {"e_cs lowered", 0x0010, [] { SetWord(ProgramBytes(), Mz::kInitialCs, 0x000F); }},
   };
   for (const Case& c : cases) {
     SetUp();
-    SetWord(ProgramBytes(), 0x16, c.installedCs);
+    SetWord(ProgramBytes(), Mz::kInitialCs, c.installedCs);
     Install();
     c.infect();
     std::vector<uint8_t> infected = ProgramBytes();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/MzHeader.h"
 #include "console/TextConsole.h"
 #include "exeguard/ExeGuard.h"
 #include "exeguard/GuardInternal.h"
@@ -43,7 +44,7 @@ inline void SetWord(std::vector<uint8_t>& bytes, size_t offset, uint16_t value) 
 inline std::vector<uint8_t> MakeProgram(uint32_t size = kProgramSize) {
   std::vector<uint8_t> bytes(size);
   for (uint32_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + 3);
-  const uint16_t header[14] = {0x5A4D, uint16_t(size % 512), uint16_t((size + 511) / 512), 0,
+  const uint16_t header[14] = {Mz::kMagicWord, uint16_t(size % 512), uint16_t((size + 511) / 512), 0,
                                kHeaderParagraphs, 0x0100, 0x0100, kDataParagraphs, 0x4000, 0,
                                0x0000, kEntrySegment, 0x001C, 0};
   for (unsigned i = 0; i < 14; ++i) SetWord(bytes, 2 * i, header[i]);
@@ -66,22 +67,22 @@ inline void InfectAppending(uint32_t virusSize = 1000) {
   uint32_t oldSize = static_cast<uint32_t>(bytes.size());
   for (uint32_t i = 0; i < virusSize; ++i) bytes.push_back(static_cast<uint8_t>(0xE9 ^ i));
   uint32_t size = oldSize + virusSize;
-  SetWord(bytes, 0x02, size % 512);
-  SetWord(bytes, 0x04, (size + 511) / 512);
-  SetWord(bytes, 0x14, 0x0003);
-  SetWord(bytes, 0x16, static_cast<uint16_t>(oldSize / 16 - kHeaderParagraphs));
-  SetWord(bytes, 0x10, 0x0800);
+  SetWord(bytes, Mz::kLastPageBytes, size % 512);
+  SetWord(bytes, Mz::kPages, (size + 511) / 512);
+  SetWord(bytes, Mz::kInitialIp, 0x0003);
+  SetWord(bytes, Mz::kInitialCs, static_cast<uint16_t>(oldSize / 16 - kHeaderParagraphs));
+  SetWord(bytes, Mz::kInitialSp, 0x0800);
 }
 
 // A virus that put itself in front: the entry segment stays where it was.
 inline void InfectAtStart() {
   std::vector<uint8_t>& bytes = ProgramBytes();
-  SetWord(bytes, 0x14, 0x1234);
-  SetWord(bytes, 0x12, 0xBEEF);
+  SetWord(bytes, Mz::kInitialIp, 0x1234);
+  SetWord(bytes, Mz::kChecksum, 0xBEEF);
 }
 
 inline std::vector<uint8_t> Header(const std::vector<uint8_t>& bytes) {
-  return std::vector<uint8_t>(bytes.begin(), bytes.begin() + 28);
+  return std::vector<uint8_t>(bytes.begin(), bytes.begin() + Mz::kFixedHeaderBytes);
 }
 
 // Fresh machine, program file as built, globals as the run-time leaves them.

@@ -1,9 +1,10 @@
 // InitGraph, GraphResult, CloseGraph and GetGraphMode against the fake file system and BIOS.
 #include <gtest/gtest.h>
 
+#include "cga_driver.h"
+#include "graph/CurrentMode.h"
 #include "graph/Graph.h"
 #include "platform/host/FakeMachine.h"
-#include "tools/CgaDriverImage.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ class GraphTest : public ::testing::Test {
 };
 
 TEST_F(GraphTest, EntersTheHighResolutionModeAndReturnsToTheNotedMode) {
-  PutDriver(Graph::CgaDriverImage());
+  PutDriver(CgaDriverBytes());
   Fake::machine().videoMode = 7;
   EXPECT_EQ(Init(), Graph::kOk);
   EXPECT_EQ(Fake::machine().modeSets, std::vector<uint8_t>{6});
@@ -51,7 +52,7 @@ TEST_F(GraphTest, EntersTheHighResolutionModeAndReturnsToTheNotedMode) {
 }
 
 TEST_F(GraphTest, FourColourModesSelectTheirPalette) {
-  PutDriver(Graph::CgaDriverImage());
+  PutDriver(CgaDriverBytes());
   EXPECT_EQ(Init(3), Graph::kOk);
   EXPECT_EQ(Fake::machine().modeSets, std::vector<uint8_t>{4});
   EXPECT_EQ(Fake::machine().paletteSets,
@@ -65,7 +66,7 @@ TEST_F(GraphTest, ResultIsReadOnce) {
 }
 
 TEST_F(GraphTest, LooksOnlyWhereThePathSays) {
-  PutDriver(Graph::CgaDriverImage(), "C:\\BGI\\CGA.BGI");
+  PutDriver(CgaDriverBytes(), "C:\\BGI\\CGA.BGI");
   EXPECT_EQ(Init(Graph::kCgaHi, ""), Graph::kFileNotFound);
   EXPECT_EQ(Init(Graph::kCgaHi, "C:\\BGI"), Graph::kOk);
   Graph::CloseGraph();
@@ -91,7 +92,7 @@ TEST_F(GraphTest, RejectsUnusableDriverFilesAndLeavesTheScreenAlone) {
     SCOPED_TRACE(c.what);
     Fake::Reset();
     Graph::SetUpGraphLibrary();
-    std::vector<uint8_t> bytes = Graph::CgaDriverImage();
+    std::vector<uint8_t> bytes = CgaDriverBytes();
     c.spoil(bytes);
     PutDriver(bytes);
     EXPECT_EQ(Init(), c.result);
@@ -102,14 +103,14 @@ TEST_F(GraphTest, RejectsUnusableDriverFilesAndLeavesTheScreenAlone) {
 }
 
 TEST_F(GraphTest, NotEnoughMemoryForTheDriver) {
-  PutDriver(Graph::CgaDriverImage());
+  PutDriver(CgaDriverBytes());
   Fake::machine().freeParagraphs = 2;
   EXPECT_EQ(Init(), Graph::kNoLoadMem);
   EXPECT_TRUE(Fake::machine().modeSets.empty());
 }
 
 TEST_F(GraphTest, UnknownModeAndDriver) {
-  PutDriver(Graph::CgaDriverImage());
+  PutDriver(CgaDriverBytes());
   EXPECT_EQ(Init(5), Graph::kInvalidMode);
   EXPECT_EQ(Init(-1), Graph::kInvalidMode);
   EXPECT_TRUE(Fake::machine().blocks.empty());
