@@ -2,6 +2,7 @@
 #include "console/TextConsole.h"
 #include "demo/EchoLoop.h"
 #include "demo/StatusReport.h"
+#include "demo/Usage.h"
 #include "exeguard/ExeGuard.h"
 #include "graph/Graph.h"
 #include "graphinput/HighGlyphs.h"
@@ -22,6 +23,11 @@ constexpr CountedText kGraphFailure("Ошибка при установке гр
 void ProgramMain() {
   using namespace Demo;
   TextConsole::OpenText();
+  // Before the check: the usage text opens no file, changes nothing and stays in text mode.
+  if (ExeGuard::UsageAsked()) {
+    WriteUsage();
+    ProgramExit(0);
+  }
   ExeGuard::GuardStartup();
   Graph::SetUpGraphLibrary();
   GraphInput::InstallHighGlyphs();

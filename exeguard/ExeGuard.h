@@ -19,6 +19,9 @@ constexpr int8_t StatusCheckFailed = -7;
 // Written only while GuardStartup runs; 0 before it.
 extern int8_t GuardStatus;
 
+// Whether "/?" stands among the parameters, wherever it stands. Reads only the command tail.
+bool UsageAsked();
+
 // Reads the switches, then installs the protection record (first run) or checks the
 // executable against it, asking and disinfecting as the switches say.
 void GuardStartup();

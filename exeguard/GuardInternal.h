@@ -14,6 +14,7 @@ struct GuardSwitches {
   uint8_t NoQuery;
   uint8_t NoAlarm;
   uint8_t NoCopy;
+  uint8_t Usage;  // "/?": the driver shows the usage text instead of starting
 };
 
 // The handle of a file whose open failed: DOS never hands it out, so every call on it fails

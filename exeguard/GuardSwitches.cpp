@@ -28,6 +28,7 @@ constexpr SwitchName kSwitchNames[] = {
     {"/NOQUERY", &GuardSwitches::NoQuery},
     {"/NOALARM", &GuardSwitches::NoAlarm},
     {"/NOCOPY", &GuardSwitches::NoCopy},
+    {"/?", &GuardSwitches::Usage},
 };
 
 bool IsSwitch(const CountedString& upper, const SwitchName& name) {
@@ -68,6 +69,12 @@ void ParseGuardSwitches(GuardSwitches& switches) {
       parameter.length = 0;
     }
   }
+}
+
+bool UsageAsked() {
+  GuardSwitches switches;
+  ParseGuardSwitches(switches);
+  return switches.Usage != 0;
 }
 
 }  // namespace ExeGuard

@@ -124,6 +124,7 @@ namespace Dos {
 
 bool OpenFile(const CountedString& path, uint8_t access, Handle& handle) {
   Fake::Machine& m = machine();
+  m.opened.push_back(PathOf(path));
   auto it = m.files.find(PathOf(path));
   if (path.length == 0 || it == m.files.end()) return Fail(kErrorFileNotFound);
   if (access != kAccessRead && it->second.readOnly) return Fail(kErrorAccessDenied);
@@ -133,6 +134,7 @@ bool OpenFile(const CountedString& path, uint8_t access, Handle& handle) {
 
 bool CreateFile(const CountedString& path, Handle& handle) {
   Fake::Machine& m = machine();
+  m.opened.push_back(PathOf(path));
   if (path.length == 0) return Fail(kErrorFileNotFound);
   if (m.writeProtected) return Fail(kErrorWriteProtect);
   if (m.readOnlyMedium) return Fail(kErrorAccessDenied);

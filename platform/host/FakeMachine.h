@@ -45,6 +45,7 @@ struct Machine {
   int64_t diskFree = -1;         // bytes the disk can still take; -1 = no limit
   uint16_t maxWriteCount = 0xFFFF;  // a write moves at most this many bytes
   uint16_t lastError = 0;
+  std::vector<std::string> opened;  // the path of every open or create asked for, in order
   std::vector<uint16_t> writeCounts;  // the count of every file write asked for (not console)
 
   // --- Heap: DOS memory blocks, by paragraphs.

@@ -41,7 +41,10 @@ TEST(StatusReport, EveryStatusHasItsMessageAndOthersNone) {
       {-5, "Ошибка записи ключа, защита не установлена"},
       {-6, "Вирус не удален: ошибка записи файла"},
       {-7, "Файл программы недоступен, проверка не выполнена"},
-      {2, ""}, {-8, ""}, {127, ""}, {-128, ""},
+      {2, ""},
+      {-8, ""},
+      {127, ""},
+      {-128, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.status));
@@ -101,6 +104,50 @@ TEST(Driver, BreakEndsAtOnceWith255AndLeavesGraphicsModeOn) {
   }
   EXPECT_EQ(Fake::machine().stdoutBytes, "abc") << "pending output is written, nothing else";
   EXPECT_EQ(Fake::machine().modeSets, std::vector<uint8_t>{6}) << "no CloseGraph";
+}
+
+// "/?" anywhere among the parameters: the usage text in text mode and exit code 0, before the
+// check: no file is opened, no mode is set, the glyph vector stays as it was.
+TEST(Driver, UsageTextBeforeAnythingElse) {
+  const char* const tails[] = {" /?", " /? /NOANTI", " x /?", " /NOCOPY\t/?", " /noquery /? /?"};
+  for (const char* tail : tails) {
+    SCOPED_TRACE(tail);
+    Fake::Reset();
+    Fake::machine().commandTail = tail;
+    Fake::machine().files["C:\\DEMO.EXE"].bytes = std::vector<uint8_t>(600, 0);
+    Fake::machine().files["CGA.BGI"].bytes = Graph::CgaDriverImage();
+    EXPECT_EQ(RunProgram(), 0);
+    const std::string out = Fake::machine().stdoutBytes;
+    EXPECT_EQ(out.rfind("DEMO ", 0), 0u) << out;
+    for (const char* part : {"/NOANTI", "/NOQUERY", "/NOALARM", "/NOCOPY", "вирус", " 0 ", "255"})
+      EXPECT_NE(out.find(part), std::string::npos) << part;
+    ASSERT_GE(out.size(), 2u);
+    EXPECT_EQ(out.substr(out.size() - 2), "\r\n");
+    for (size_t at = 0, end; at < out.size(); at = end + 2) {
+      end = out.find("\r\n", at);
+      ASSERT_NE(end, std::string::npos) << "every line ends in CR LF";
+      EXPECT_LT(end - at, 80u) << "a line fits the 80-column text screen";
+      EXPECT_EQ(out.substr(at, end - at).find_first_of("\r\n\t"), std::string::npos);
+    }
+    EXPECT_TRUE(Fake::machine().opened.empty()) << Fake::machine().opened.front();
+    EXPECT_TRUE(Fake::machine().modeSets.empty());
+    EXPECT_EQ(Fake::machine().files["C:\\DEMO.EXE"].bytes, std::vector<uint8_t>(600, 0));
+    EXPECT_EQ(Fake::machine().files.count("C:\\DEMO.VIR"), 0u);
+    EXPECT_EQ(Fake::machine().memory[0x1F * 4 + 2] | Fake::machine().memory[0x1F * 4 + 3], 0)
+        << "the glyph vector is not set";
+  }
+}
+
+// Only the whole parameter "/?" asks for the usage; anything like it is an ordinary parameter.
+TEST(Driver, LookalikesOfTheUsageSwitchAreOrdinaryParameters) {
+  for (const char* tail :
+       {" /?x /NOANTI", " ? /NOANTI", " -? /NOANTI", " //? /NOANTI", " /NOANTI/?"}) {
+    SCOPED_TRACE(tail);
+    Fake::Reset();
+    Fake::machine().commandTail = tail;
+    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_EQ(Fake::machine().stdoutBytes, kGraphFailure);
+  }
 }
 
 }  // namespace

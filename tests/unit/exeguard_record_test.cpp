@@ -75,11 +75,12 @@ TEST(ParseGuardSwitches, RecognisesWholeParametersInAnyCase) {
       {" /NOC\x7FPY /NOCOPY\xFF", 0, 0, 0, 0},      // DEL and FFh belong to the parameter
       {" /NOАNTI", 0, 0, 0, 0},                     // a Cyrillic А is not an A
       {" /noanti /noquery /noalarm /nocopy", 1, 1, 1, 1},
+      {" /? /NOCOPY", 0, 0, 0, 1},  // the usage switch sets none of the four
   };
   for (const Case& c : cases) {
     Fake::Reset();
     Fake::machine().commandTail = c.tail;
-    GuardSwitches s{1, 1, 1, 1};
+    GuardSwitches s{1, 1, 1, 1, 1};
     ParseGuardSwitches(s);
     EXPECT_EQ(s.NoAnti, c.anti) << "tail [" << c.tail << "]";
     EXPECT_EQ(s.NoQuery, c.query) << "tail [" << c.tail << "]";
