@@ -115,7 +115,7 @@ TEST(Driver, UsageTextBeforeAnythingElse) {
     Fake::Reset();
     Fake::machine().commandTail = tail;
     Fake::machine().files["C:\\DEMO.EXE"].bytes = std::vector<uint8_t>(600, 0);
-    Fake::machine().files["CGA.BGI"].bytes = Graph::CgaDriverImage();
+    Fake::machine().files["CGA.BGI"].bytes = CgaDriverBytes();
     EXPECT_EQ(RunProgram(), 0);
     const std::string out = Fake::machine().stdoutBytes;
     EXPECT_EQ(out.rfind("DEMO ", 0), 0u) << out;
