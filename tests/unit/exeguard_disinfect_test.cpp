@@ -1,6 +1,6 @@
 // Disinfection: the saved copy, the repair, the virus-at-the-start report and the copy's pieces.
 #include "graphinput/BiosConsole.h"
-#include "tests/unit/exeguard_fixture.h"
+#include "exeguard_fixture.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The start-up check: installation, verification, the alarm and the question, and when to skip.
-#include "tests/unit/exeguard_fixture.h"
+#include "exeguard_fixture.h"
 
 namespace {
 

@@ -1,0 +1,15 @@
+# The real-mode compiler flags, shared by the build (SystemModule.cmake) and the link script
+# (DosLink.cmake), so that every DOS object and every link sees the same ones.
+
+set(SYSTEM_CHARSET -finput-charset=UTF-8 -fexec-charset=CP866)
+
+# Real-mode code: 16-bit segments, 32-bit registers through operand-size prefixes (a 386).
+set(DOS_CXX_FLAGS
+  -m16 -march=i386 -Os -ffreestanding -fno-pie -fno-pic -fno-exceptions -fno-rtti
+  -fno-asynchronous-unwind-tables -fno-threadsafe-statics -fno-use-cxa-atexit
+  -fno-stack-protector -fcf-protection=none -mgeneral-regs-only -mpreferred-stack-boundary=2
+  -ffunction-sections -fdata-sections -fno-common -Wall -Wextra -Werror ${SYSTEM_CHARSET})
+
+# The link: static, no C library, our linker script; the optimisation across modules happens here.
+set(DOS_LINK_FLAGS
+  -flto -static -no-pie -nostdlib -Wl,-m,elf_i386 -Wl,--gc-sections -Wl,--build-id=none)
