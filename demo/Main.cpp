@@ -42,6 +42,9 @@ void ProgramMain() {
     TextConsole::WriteNewLine();
     ProgramExit(0);
   }
+  // A VGA BIOS points vector 1Fh back at its own font on every mode set, InitGraph's among
+  // them; the early install stands for a BIOS that leaves it alone.
+  GraphInput::InstallHighGlyphs();
 
   WriteStatusReport();
   EchoLoop();

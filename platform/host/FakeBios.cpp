@@ -1,5 +1,6 @@
 // Host backend of platform/Bios.h: scripted keys on a fake clock, cursor and video mode.
 #include "platform/Bios.h"
+#include "platform/Dos.h"
 #include "platform/host/FakeMachine.h"
 
 using Fake::machine;
@@ -48,6 +49,7 @@ void SetVideoMode(uint8_t mode) {
   m.cursorRow = m.cursorColumn = 0;
   if ((mode & 0x80) == 0 && m.videoMode >= 4 && m.videoMode <= 6)
     std::fill(m.memory.begin() + 0xB8000, m.memory.begin() + 0xBC000, 0);
+  if (m.modeSetResetsGlyphVector) Dos::SetVector(0x1F, m.kBiosFontSegment, m.kBiosFontOffset);
 }
 
 void SetColourPalette(uint8_t which, uint8_t value) {

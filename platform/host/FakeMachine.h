@@ -77,6 +77,9 @@ struct Machine {
   bool hasEgaBios = false;
   uint8_t egaMemory = 3, egaMono = 0;
   uint16_t equipment = 0x0020;  // 80x25 colour
+  // A VGA BIOS points vector 1Fh at its own font (this segment:offset) on every mode set.
+  bool modeSetResetsGlyphVector = false;
+  static constexpr uint16_t kBiosFontSegment = 0xC000, kBiosFontOffset = 0x3A6E;
 
   // --- Keyboard and clock.
   std::deque<Key> keys;

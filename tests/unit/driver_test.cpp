@@ -6,6 +6,7 @@
 #include "demo/StatusReport.h"
 #include "exeguard/ExeGuard.h"
 #include "graph/Graph.h"
+#include "graphinput/HighGlyphs.h"
 #include "platform/Runtime.h"
 #include "platform/host/FakeMachine.h"
 
@@ -85,6 +86,24 @@ TEST(Driver, GlyphVectorIsSetBeforeGraphicsMode) {
   EXPECT_EQ(RunProgram(), 0);
   const uint8_t* v = &Fake::machine().memory[0x1F * 4];
   EXPECT_NE(Fake::DataObjectAt(v[0] | (v[1] << 8)), nullptr);
+}
+
+TEST(Driver, GlyphVectorPointsAtOurTableInGraphicsModeThoughTheModeSetResetsIt) {
+  Fake::Reset();
+  Fake::Machine& m = Fake::machine();
+  m.commandTail = " /NOANTI";
+  m.files["CGA.BGI"].bytes = CgaDriverBytes();
+  m.modeSetResetsGlyphVector = true;
+  std::vector<std::pair<uint16_t, uint16_t>> seen;  // vector 1Fh while the prompt waits
+  m.onWait = [&m, &seen] {
+    const uint8_t* v = &m.memory[0x1F * 4];
+    seen.push_back({uint16_t(v[2] | (v[3] << 8)), uint16_t(v[0] | (v[1] << 8))});
+  };
+  Fake::TypeKey(kEsc, 20000);
+  EXPECT_EQ(RunProgram(), 0);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.front().first, m.dataSegment);
+  EXPECT_EQ(Fake::DataObjectAt(seen.front().second), GraphInput::HighGlyphTable);
 }
 
 TEST(Driver, BreakEndsAtOnceWith255AndLeavesGraphicsModeOn) {
