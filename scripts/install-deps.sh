@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(g++ binutils cmake ninja-build googletest libgtest-dev libbenchmark-dev clang
-          dosbox xvfb xdotool imagemagick x11-utils python3)
+          dosbox xvfb xdotool imagemagick x11-utils python3 qemu-system-x86 mtools)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Every test: installs what is missing, builds the host tests and DEMO.EXE, runs CTest
-# (unit tests under the sanitizers, fuzz targets for a bounded time, DOSBox end-to-end tests).
+# (unit tests under the sanitizers, fuzz targets for a bounded time, DOSBox end-to-end tests, and
+# FreeDOS-in-QEMU end-to-end tests where ../shared/freedos holds a FreeDOS boot floppy).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh

@@ -26,17 +26,18 @@ class Step:
         self.stdin = stdin
 
 
-def exit_code_lines(target):
-    """Batch lines that write the exit code of the command before them into the file target.
+def exit_code_variable_lines():
+    """Batch lines that set the variable RC to the exit code of the command before them.
 
     IF ERRORLEVEL k holds for every code of k and more: the last one that holds names the code.
-    SET does not touch the code; a redirected ECHO inside the IF would truncate the file even
-    when the IF fails."""
-    lines = ["SET RC=0"]
-    for k in range(1, 256):
-        lines.append("IF ERRORLEVEL %d SET RC=%d" % (k, k))
-    lines.append("ECHO %%RC%%>%s" % target)
-    return lines
+    SET does not touch the code."""
+    return ["SET RC=0"] + ["IF ERRORLEVEL %d SET RC=%d" % (k, k) for k in range(1, 256)]
+
+
+def exit_code_lines(target):
+    """Batch lines that write the exit code of the command before them into the file target (a
+    redirected ECHO inside each IF would truncate the file even when the IF fails)."""
+    return exit_code_variable_lines() + ["ECHO %%RC%%>%s" % target]
 
 
 def batch_for(steps):

@@ -47,14 +47,15 @@ def declared(cases, module_globals):
     return by_name
 
 
-def main(cases, module_globals):
-    """Runs the cases named on the command line (all when none is named); --list prints them."""
+def main(cases, module_globals, require=require_tools):
+    """Runs the cases named on the command line (all when none is named); --list prints them.
+    require: the check that the bench's tools are there (another bench passes its own)."""
     by_name = declared(cases, module_globals)
     if sys.argv[1:] == ["--list"]:
         for name in by_name:
             print(name)
         sys.exit(0)
-    require_tools()
+    require()
     names = sys.argv[1:] or sorted(by_name)
     failed = []
     for name in names:

@@ -297,7 +297,7 @@ def same_reading(a, b):
     the fonts are being learnt there is nothing to read with: the pixels must match."""
     if a.kind != b.kind:
         return False
-    if a.kind not in ("graphics", "text") or not fonts_loaded():
+    if a.kind not in ("graphics", "text") or not (a.fonts or fonts_loaded()):
         return a.pixels == b.pixels
     return a._decode()[0] == b._decode()[0]
 
