@@ -11,6 +11,7 @@ namespace {
 constexpr uint32_t kMaxPiece = 65520;  // the largest block that one 16-bit count can move
 constexpr uint32_t kParagraph = 16;
 constexpr uint16_t kBufferSize = 512;
+constexpr uint8_t kLowerCaseBit = 0x20;  // v, i, r less this bit are V, I, R
 
 constexpr CountedText kCopyExtension(".VIR");
 constexpr CountedText kAtStart("Вирус расположен в начале файла.");
@@ -19,6 +20,15 @@ constexpr CountedText kPressKey("\r\nНажмите любую клавишу...
 
 // For a heap with no free block at all: the pieces then go through our own data segment.
 uint8_t copyBuffer[kBufferSize];
+
+// The copy name is the path up to its dot and "VIR", so the two name the same file exactly when
+// they are as long and the path ends in VIR, in either letter case (DOS ignores it).
+bool IsItsOwnCopy(const CountedString& path, const CountedString& copyName) {
+  if (path.length != copyName.length) return false;
+  for (unsigned i = path.length - 3u; i < path.length; ++i)
+    if ((path.chars[i] & ~kLowerCaseBit) != copyName.chars[i]) return false;
+  return true;
+}
 
 bool IsPathSeparator(uint8_t c) { return c == '\\' || c == '/' || c == ':'; }
 
@@ -72,6 +82,8 @@ void CopyFileBody(Dos::Handle from, Dos::Handle to) {
 void SaveInfectedCopy(GuardWork& work) {
   CountedString copyName;
   InfectedCopyName(work.ProgramPath, copyName);
+  // A program named *.VIR is its own copy: creating that would empty it before the repair.
+  if (IsItsOwnCopy(work.ProgramPath, copyName)) return;
   Dos::Handle copy;
   CreateGuardFile(copyName, copy);
   SeekGuardFile(work.ProgramFile, 0);

@@ -48,6 +48,26 @@ TEST_F(Repair, NoCopyTouchesNoCopy) {
   EXPECT_EQ(M().files.count(kCopy), 0u);
 }
 
+// A program named *.VIR is its own copy's name: creating the copy would empty the running
+// executable before the repair. DOS names ignore the letter case, so neither may a lower-case
+// name make a copy.
+TEST_F(Repair, AProgramNamedLikeItsCopyMakesNoCopy) {
+  for (const std::string name : {"C:\\GAMES\\DEMO.VIR", "C:\\GAMES\\demo.vir", "DEMO.ViR"}) {
+    SCOPED_TRACE(name);
+    SetUp();
+    Install();
+    InfectAppending();
+    LoadProgram();
+    M().files[name] = M().files[kProgram];
+    M().files.erase(kProgram);
+    M().programPath = name;
+    M().opened.clear();
+    EXPECT_EQ(Start(" /NOQUERY", false), StatusCuredAutomatically);
+    EXPECT_EQ(M().files[name].bytes, installed_);
+    EXPECT_EQ(M().opened, std::vector<std::string>{name}) << "only the program itself is opened";
+  }
+}
+
 TEST_F(Repair, ACopyThatCannotBeCreatedDoesNotStopIt) {
   Install();
   InfectAppending();
