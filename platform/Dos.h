@@ -41,6 +41,8 @@ bool CloseFile(Handle handle);
 // AX=4400h: the device information word of a handle.
 bool DeviceInfo(Handle handle, uint16_t& info);
 
+// AH=30h: the major version of DOS (0 for DOS 1.x).
+uint8_t MajorVersion();
 // AH=62h: segment of our program segment prefix.
 uint16_t PspSegment();
 // The segment our data segment lives at (DS).

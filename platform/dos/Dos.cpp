@@ -107,6 +107,13 @@ bool DeviceInfo(Handle handle, uint16_t& info) {
   return true;
 }
 
+uint8_t MajorVersion() {
+  Registers r = OurRegisters();
+  r.ax = 0x3000;
+  Call(r);
+  return r.ax & 0xFF;
+}
+
 uint16_t PspSegment() {
   Registers r = OurRegisters();
   r.ax = 0x6200;

@@ -2,6 +2,7 @@
 #include "platform/Runtime.h"
 
 #include "platform/Dos.h"
+#include "platform/Environment.h"
 #include "platform/Far.h"
 #include "platform/dos/Registers.h"
 
@@ -79,18 +80,7 @@ extern "C" void RuntimeHandlerExit(uint8_t vector) {
 namespace Runtime {
 
 void ProgramPath(CountedString& path) {
-  path.length = 0;
-  uint16_t environment = Far::PeekWord(pspSegment, kEnvironmentSegment);
-  // DOS 3.0 and later: the strings, an empty one, a count word (1), then the ASCIIZ path.
-  uint16_t at = 0;
-  while (Far::PeekByte(environment, at) != 0 || Far::PeekByte(environment, at + 1) != 0) {
-    if (++at >= 0x7FFF) return;
-  }
-  at += 2;
-  if (Far::PeekWord(environment, at) == 0) return;
-  at += 2;
-  for (uint8_t c; (c = Far::PeekByte(environment, at)) != 0 && path.length < 255; ++at)
-    path.chars[path.length++] = c;
+  PathFromEnvironment(Dos::MajorVersion(), Far::PeekWord(pspSegment, kEnvironmentSegment), path);
 }
 
 void CommandTail(CountedString& tail) {

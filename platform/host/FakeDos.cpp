@@ -188,6 +188,7 @@ bool DeviceInfo(Handle handle, uint16_t& info) {
   return true;
 }
 
+uint8_t MajorVersion() { return machine().dosMajor; }
 uint16_t PspSegment() { return machine().pspSegment; }
 uint16_t DataSegment() { return machine().dataSegment; }
 

@@ -98,6 +98,7 @@ struct Machine {
   std::string programPath = "C:\\DEMO.EXE";
   std::string commandTail;
   uint16_t pspSegment = 0x0800;
+  uint8_t dosMajor = 5;
   uint16_t dataSegment = 0x0900;
   uint8_t hours = 12, minutes = 34, seconds = 56, hundredths = 78;
   std::vector<int> exitCodes;
