@@ -3,9 +3,9 @@
 # A module is one folder of portable C++ with the headers it offers. It is compiled in three
 # variants, each a target of its own that links the same variant of the modules it declares:
 #   <name>_host  static library for the unit tests: warnings as errors, AddressSanitizer, UBSan;
-#   <name>_tool  static library for the host tools and benchmarks: optimised, no sanitizers
-#                (built only when a tool links it);
+#   <name>_tool  static library for the host tools and benchmarks: optimised, no sanitizers;
 #   <name>_dos   real-mode objects for the DOS programs.
+# The host libraries are built only when a test or a tool links them.
 # <name>_headers carries only the include path: the module's public headers and those of the
 # modules it declares. That path holds nothing else (each header is linked into a folder of the
 # build tree as <name>/<header>), so an include of a module not declared, or of one above,
@@ -115,12 +115,15 @@ function(system_variant name variant sources)
       endif()
     endif()
   endif()
+  if(sources AND NOT variant STREQUAL "dos")
+    set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
+  endif()
   if(variant STREQUAL "host")
     target_link_libraries(${target} ${scope} host_flags)
   elseif(variant STREQUAL "tool")
     target_link_libraries(${target} ${scope} tool_flags)
     if(sources)
-      set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON INTERPROCEDURAL_OPTIMIZATION ON)
+      set_target_properties(${target} PROPERTIES INTERPROCEDURAL_OPTIMIZATION ON)
     endif()
   endif()
   foreach(dep ${ARGN})
