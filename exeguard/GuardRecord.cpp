@@ -3,6 +3,7 @@
 
 #include "fields/Float48.h"
 #include "platform/Dos.h"
+#include "platform/MemoryModel.h"
 
 namespace ExeGuard {
 
@@ -22,10 +23,10 @@ void MaskHeaderWords(GuardRecord& record) {
 uint32_t RecordFileOffset(uint16_t headerParagraphs) {
   // DOS loads the image byte for byte at PSP + 10h, so DS's distance from there plus the
   // header's size is the data segment's distance from the start of the file, in paragraphs.
-  uint16_t paragraphs = static_cast<uint16_t>(Dos::DataSegment() - Dos::PspSegment() -
+  uint16_t paragraphs = static_cast<uint16_t>(MemoryModel::DataSegment() - Dos::PspSegment() -
                                               kPspParagraphs + headerParagraphs);
   Float48 bytes = Numbers::Float48Multiply(Numbers::Float48FromInteger(paragraphs), kSixteen);
-  return static_cast<uint32_t>(Numbers::Float48Round(bytes)) + Dos::DataOffset(&LoadedRecord);
+  return static_cast<uint32_t>(Numbers::Float48Round(bytes)) + MemoryModel::DataOffset(&LoadedRecord);
 }
 
 }  // namespace ExeGuard

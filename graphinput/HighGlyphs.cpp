@@ -2,6 +2,7 @@
 #include "graphinput/HighGlyphs.h"
 
 #include "platform/Dos.h"
+#include "platform/MemoryModel.h"
 
 namespace GraphInput {
 
@@ -1175,7 +1176,8 @@ const uint8_t HighGlyphTable[1024] = {
 // clang-format on
 
 void InstallHighGlyphs() {
-  Dos::SetVector(kHighGlyphVector, Dos::DataSegment(), Dos::DataOffset(HighGlyphTable));
+  Dos::SetVector(kHighGlyphVector, MemoryModel::DataSegment(),
+                 MemoryModel::DataOffset(HighGlyphTable));
 }
 
 }  // namespace GraphInput

@@ -45,14 +45,10 @@ bool DeviceInfo(Handle handle, uint16_t& info);
 uint8_t MajorVersion();
 // AH=62h: segment of our program segment prefix.
 uint16_t PspSegment();
-// The segment our data segment lives at (DS).
-uint16_t DataSegment();
 // AH=2Ch: time of day.
 void TimeOfDay(uint8_t& hours, uint8_t& minutes, uint8_t& seconds, uint8_t& hundredths);
 // AH=25h: point an interrupt vector at segment:offset.
 void SetVector(uint8_t vector, uint16_t segment, uint16_t offset);
-// The 16-bit offset of an object of our data segment (the DS-relative address).
-uint16_t DataOffset(const void* object);
 
 // AH=48h with BX=FFFFh: the largest free block, in paragraphs.
 uint16_t LargestFreeParagraphs();
@@ -60,5 +56,10 @@ uint16_t LargestFreeParagraphs();
 bool AllocateParagraphs(uint16_t paragraphs, uint16_t& segment);
 // AH=49h: give a block back.
 void FreeParagraphs(uint16_t segment);
+// AH=4Ah: grow or shrink the block at segment (our own memory, from the PSP on).
+bool ResizeParagraphs(uint16_t segment, uint16_t paragraphs);
+
+// AH=4Ch: end the program with an exit code. Vectors are not put back here (Runtime::Terminate).
+[[noreturn]] void Exit(uint8_t exitCode);
 
 }  // namespace Dos

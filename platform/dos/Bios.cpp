@@ -1,7 +1,7 @@
 // PC BIOS services through INT 10h, 11h, 15h and 16h.
 #include "platform/Bios.h"
 
-#include "platform/Dos.h"
+#include "platform/MemoryModel.h"
 #include "platform/dos/Registers.h"
 
 namespace {
@@ -38,7 +38,7 @@ void Wait(uint16_t cx, uint16_t dx) {
   r.ax = 0x8600;
   r.cx = cx;
   r.dx = dx;
-  r.si = Dos::DataOffset(kZeroDescriptors);
+  r.si = MemoryModel::DataOffset(kZeroDescriptors);
   IntCall(kSystem, &r, &r);
 }
 

@@ -1,6 +1,7 @@
 // DOS services through INT 21h.
 #include "platform/Dos.h"
 
+#include "platform/MemoryModel.h"
 #include "platform/dos/Registers.h"
 
 namespace {
@@ -19,7 +20,7 @@ bool Call(Registers& r) {
 uint16_t PathArgument(const CountedString& path) {
   for (uint8_t i = 0; i < path.length; ++i) asciiz[i] = static_cast<char>(path.chars[i]);
   asciiz[path.length] = 0;
-  return Dos::DataOffset(asciiz);
+  return MemoryModel::DataOffset(asciiz);
 }
 
 uint16_t Transfer(uint16_t function, Dos::Handle handle, uint16_t segment, uint16_t offset,
@@ -65,7 +66,7 @@ bool CreateFile(const CountedString& path, Handle& handle) {
 }
 
 uint16_t ReadFile(Handle handle, void* buffer, uint16_t count) {
-  return Transfer(0x3F00, handle, OurDataSegment, DataOffset(buffer), count);
+  return Transfer(0x3F00, handle, OurDataSegment, MemoryModel::DataOffset(buffer), count);
 }
 
 uint16_t ReadFileFar(Handle handle, uint16_t segment, uint16_t count) {
@@ -73,7 +74,7 @@ uint16_t ReadFileFar(Handle handle, uint16_t segment, uint16_t count) {
 }
 
 uint16_t WriteFile(Handle handle, const void* buffer, uint16_t count) {
-  return Transfer(0x4000, handle, OurDataSegment, DataOffset(buffer), count);
+  return Transfer(0x4000, handle, OurDataSegment, MemoryModel::DataOffset(buffer), count);
 }
 
 uint16_t WriteFileFar(Handle handle, uint16_t segment, uint16_t count) {
@@ -121,12 +122,6 @@ uint16_t PspSegment() {
   return r.bx;
 }
 
-uint16_t DataSegment() { return OurDataSegment; }
-
-uint16_t DataOffset(const void* object) {
-  return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(object));
-}
-
 void TimeOfDay(uint8_t& hours, uint8_t& minutes, uint8_t& seconds, uint8_t& hundredths) {
   Registers r = OurRegisters();
   r.ax = 0x2C00;
@@ -167,6 +162,21 @@ void FreeParagraphs(uint16_t segment) {
   r.ax = 0x4900;
   r.es = segment;
   Call(r);
+}
+
+bool ResizeParagraphs(uint16_t segment, uint16_t paragraphs) {
+  Registers r = OurRegisters();
+  r.ax = 0x4A00;
+  r.es = segment;
+  r.bx = paragraphs;
+  return Call(r);
+}
+
+void Exit(uint8_t exitCode) {
+  Registers r = OurRegisters();
+  r.ax = 0x4C00 | exitCode;
+  Call(r);
+  __builtin_unreachable();
 }
 
 }  // namespace Dos

@@ -4,7 +4,7 @@
 #include "platform/Dos.h"
 #include "platform/Environment.h"
 #include "platform/Far.h"
-#include "platform/dos/Registers.h"
+#include "platform/MemoryModel.h"
 
 extern "C" {
 void Int00Handler();
@@ -45,11 +45,8 @@ uint16_t CodeOffset(void (*handler)()) {
 
 // Give DOS back everything behind our data segment: that is the heap.
 void ShrinkMemory() {
-  Registers r = OurRegisters();
-  r.ax = 0x4A00;
-  r.es = pspSegment;
-  r.bx = static_cast<uint16_t>(OurDataSegment + reinterpret_cast<uintptr_t>(DATA_PARAS) - pspSegment);
-  IntCall(0x21, &r, &r);
+  const uint16_t end = MemoryModel::DataSegment() + reinterpret_cast<uintptr_t>(DATA_PARAS);
+  Dos::ResizeParagraphs(pspSegment, static_cast<uint16_t>(end - pspSegment));
 }
 
 }  // namespace
@@ -93,10 +90,7 @@ void CommandTail(CountedString& tail) {
 void Terminate(uint8_t exitCode) {
   for (unsigned i = 0; i < kVectorCount; ++i)
     Dos::SetVector(kSavedVectors[i], savedSegment[i], savedOffset[i]);
-  Registers r = OurRegisters();
-  r.ax = 0x4C00 | exitCode;
-  IntCall(0x21, &r, &r);
-  __builtin_unreachable();
+  Dos::Exit(exitCode);
 }
 
 }  // namespace Runtime

@@ -190,7 +190,6 @@ bool DeviceInfo(Handle handle, uint16_t& info) {
 
 uint8_t MajorVersion() { return machine().dosMajor; }
 uint16_t PspSegment() { return machine().pspSegment; }
-uint16_t DataSegment() { return machine().dataSegment; }
 
 void TimeOfDay(uint8_t& hours, uint8_t& minutes, uint8_t& seconds, uint8_t& hundredths) {
   hours = machine().hours;
@@ -205,16 +204,6 @@ void SetVector(uint8_t vector, uint16_t segment, uint16_t offset) {
   v[1] = offset >> 8;
   v[2] = segment & 0xFF;
   v[3] = segment >> 8;
-}
-
-uint16_t DataOffset(const void* object) {
-  Fake::Machine& m = machine();
-  for (auto& [offset, pointer] : m.dataObjects)
-    if (pointer == object) return offset;
-  uint16_t offset = m.nextDataOffset;
-  m.nextDataOffset += 0x10;
-  m.dataObjects[offset] = object;
-  return offset;
 }
 
 uint16_t LargestFreeParagraphs() { return machine().freeParagraphs; }
@@ -237,6 +226,14 @@ void FreeParagraphs(uint16_t segment) {
   if (it == m.blocks.end()) return;
   m.freeParagraphs += it->second;
   m.blocks.erase(it);
+}
+
+// The fake program owns no block of its own: only the run-time's start-up shrinks it.
+bool ResizeParagraphs(uint16_t, uint16_t) { return true; }
+
+void Exit(uint8_t exitCode) {
+  machine().exitCodes.push_back(exitCode);
+  throw Fake::Exit{exitCode};
 }
 
 }  // namespace Dos

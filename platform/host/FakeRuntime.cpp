@@ -1,5 +1,6 @@
 // Host backend of platform/Runtime.h: the program's path and tail, and an exit that throws.
 #include "platform/Runtime.h"
+#include "platform/Dos.h"
 #include "platform/host/FakeMachine.h"
 
 namespace Runtime {
@@ -14,9 +15,6 @@ void CommandTail(CountedString& tail) {
   AssignText(tail, reinterpret_cast<const uint8_t*>(t.data()), t.size() > 127 ? 127 : t.size());
 }
 
-void Terminate(uint8_t exitCode) {
-  Fake::machine().exitCodes.push_back(exitCode);
-  throw Fake::Exit{exitCode};
-}
+void Terminate(uint8_t exitCode) { Dos::Exit(exitCode); }
 
 }  // namespace Runtime
