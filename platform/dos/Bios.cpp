@@ -15,70 +15,102 @@ constexpr uint8_t kKeyboard = 0x16;
 // a zeroed descriptor table there makes that move copy nothing anywhere that matters.
 const uint8_t kZeroDescriptors[48] = {};
 
-Registers Call(uint8_t vector, uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
-  Registers r = OurRegisters();
-  r.ax = ax;
-  r.bx = bx;
-  r.cx = cx;
-  r.dx = dx;
-  IntCall(vector, &r, &r);
-  return r;
-}
+// Issues the interrupt with r and leaves what the BIOS returned in it.
+void Call(uint8_t vector, Registers& r) { IntCall(vector, &r, &r); }
 
 }  // namespace
 
 namespace Bios {
 
-uint16_t ReadKeystroke() { return Call(kKeyboard, 0x0000).ax; }
+uint16_t ReadKeystroke() {
+  Registers r = OurRegisters();
+  r.ah = 0x00;
+  Call(kKeyboard, r);
+  return r.ax;
+}
 
-bool KeystrokeWaiting() { return (Call(kKeyboard, 0x0100).flags & kZeroFlag) == 0; }
+bool KeystrokeWaiting() {
+  Registers r = OurRegisters();
+  r.ah = 0x01;
+  Call(kKeyboard, r);
+  return (r.flags & kZeroFlag) == 0;
+}
 
 void Wait(uint16_t cx, uint16_t dx) {
   Registers r = OurRegisters();
-  r.ax = 0x8600;
+  r.ah = 0x86;
   r.cx = cx;
   r.dx = dx;
   r.si = MemoryModel::DataOffset(kZeroDescriptors);
-  IntCall(kSystem, &r, &r);
+  Call(kSystem, r);
 }
 
 void SetCursorPosition(uint8_t page, uint8_t row, uint8_t column) {
-  Call(kVideo, 0x0200, uint16_t(page) << 8, 0, (uint16_t(row) << 8) | column);
+  Registers r = OurRegisters();
+  r.ah = 0x02;
+  r.bh = page;
+  r.dh = row;
+  r.dl = column;
+  Call(kVideo, r);
 }
 
 void GetCursorPosition(uint8_t page, uint8_t& row, uint8_t& column) {
-  Registers r = Call(kVideo, 0x0300, uint16_t(page) << 8);
-  row = r.dx >> 8;
-  column = r.dx & 0xFF;
+  Registers r = OurRegisters();
+  r.ah = 0x03;
+  r.bh = page;
+  Call(kVideo, r);
+  row = r.dh;
+  column = r.dl;
 }
 
-void SetVideoMode(uint8_t mode) { Call(kVideo, mode); }
+void SetVideoMode(uint8_t mode) {
+  Registers r = OurRegisters();
+  r.ah = 0x00;
+  r.al = mode;
+  Call(kVideo, r);
+}
 
 void SetColourPalette(uint8_t which, uint8_t value) {
-  Call(kVideo, 0x0B00, (uint16_t(which) << 8) | value);
+  Registers r = OurRegisters();
+  r.ah = 0x0B;
+  r.bh = which;
+  r.bl = value;
+  Call(kVideo, r);
 }
 
 void GetVideoMode(uint8_t& mode, uint8_t& columns) {
-  Registers r = Call(kVideo, 0x0F00);
-  mode = r.ax & 0x7F;
-  columns = r.ax >> 8;
+  Registers r = OurRegisters();
+  r.ah = 0x0F;
+  Call(kVideo, r);
+  mode = r.al & 0x7F;  // bit 7: the mode was set without clearing the screen
+  columns = r.ah;
 }
 
 bool DisplayCombination(uint8_t& active) {
-  Registers r = Call(kVideo, 0x1A00);
-  if ((r.ax & 0xFF) != 0x1A) return false;
-  active = r.bx & 0xFF;
+  Registers r = OurRegisters();
+  r.ah = 0x1A;
+  r.al = 0x00;
+  Call(kVideo, r);
+  if (r.al != 0x1A) return false;  // AL = 1Ah: the function is supported
+  active = r.bl;
   return true;
 }
 
 bool EgaInformation(uint8_t& memory, uint8_t& mono) {
-  Registers r = Call(kVideo, 0x1200, 0x0010);
-  if ((r.bx & 0xFF) == 0x10) return false;  // BL unchanged: no EGA BIOS
-  memory = r.bx & 0xFF;
-  mono = r.bx >> 8;
+  Registers r = OurRegisters();
+  r.ah = 0x12;
+  r.bl = 0x10;
+  Call(kVideo, r);
+  if (r.bl == 0x10) return false;  // BL unchanged: no EGA BIOS
+  memory = r.bl;
+  mono = r.bh;
   return true;
 }
 
-uint16_t EquipmentList() { return Call(kEquipment, 0).ax; }
+uint16_t EquipmentList() {
+  Registers r = OurRegisters();
+  Call(kEquipment, r);
+  return r.ax;
+}
 
 }  // namespace Bios

@@ -23,10 +23,11 @@ uint16_t PathArgument(const CountedString& path) {
   return MemoryModel::DataOffset(asciiz);
 }
 
-uint16_t Transfer(uint16_t function, Dos::Handle handle, uint16_t segment, uint16_t offset,
+// AH=3Fh and AH=40h: count bytes at segment:offset.
+uint16_t Transfer(uint8_t function, Dos::Handle handle, uint16_t segment, uint16_t offset,
                   uint16_t count) {
   Registers r = OurRegisters();
-  r.ax = function;
+  r.ah = function;
   r.bx = handle;
   r.cx = count;
   r.ds = segment;
@@ -48,7 +49,8 @@ namespace Dos {
 
 bool OpenFile(const CountedString& path, uint8_t access, Handle& handle) {
   Registers r = OurRegisters();
-  r.ax = 0x3D00 | access;
+  r.ah = 0x3D;
+  r.al = access;
   r.dx = PathArgument(path);
   if (!Call(r)) return false;
   handle = r.ax;
@@ -57,7 +59,7 @@ bool OpenFile(const CountedString& path, uint8_t access, Handle& handle) {
 
 bool CreateFile(const CountedString& path, Handle& handle) {
   Registers r = OurRegisters();
-  r.ax = 0x3C00;
+  r.ah = 0x3C;
   r.cx = 0;  // normal attributes
   r.dx = PathArgument(path);
   if (!Call(r)) return false;
@@ -66,24 +68,25 @@ bool CreateFile(const CountedString& path, Handle& handle) {
 }
 
 uint16_t ReadFile(Handle handle, void* buffer, uint16_t count) {
-  return Transfer(0x3F00, handle, OurDataSegment, MemoryModel::DataOffset(buffer), count);
+  return Transfer(0x3F, handle, OurDataSegment, MemoryModel::DataOffset(buffer), count);
 }
 
 uint16_t ReadFileFar(Handle handle, uint16_t segment, uint16_t count) {
-  return Transfer(0x3F00, handle, segment, 0, count);
+  return Transfer(0x3F, handle, segment, 0, count);
 }
 
 uint16_t WriteFile(Handle handle, const void* buffer, uint16_t count) {
-  return Transfer(0x4000, handle, OurDataSegment, MemoryModel::DataOffset(buffer), count);
+  return Transfer(0x40, handle, OurDataSegment, MemoryModel::DataOffset(buffer), count);
 }
 
 uint16_t WriteFileFar(Handle handle, uint16_t segment, uint16_t count) {
-  return Transfer(0x4000, handle, segment, 0, count);
+  return Transfer(0x40, handle, segment, 0, count);
 }
 
 bool SeekFile(Handle handle, uint8_t method, int32_t offset, uint32_t& position) {
   Registers r = OurRegisters();
-  r.ax = 0x4200 | method;
+  r.ah = 0x42;
+  r.al = method;
   r.bx = handle;
   r.cx = static_cast<uint16_t>(static_cast<uint32_t>(offset) >> 16);
   r.dx = static_cast<uint16_t>(offset);
@@ -94,14 +97,15 @@ bool SeekFile(Handle handle, uint8_t method, int32_t offset, uint32_t& position)
 
 bool CloseFile(Handle handle) {
   Registers r = OurRegisters();
-  r.ax = 0x3E00;
+  r.ah = 0x3E;
   r.bx = handle;
   return Call(r);
 }
 
 bool DeviceInfo(Handle handle, uint16_t& info) {
   Registers r = OurRegisters();
-  r.ax = 0x4400;
+  r.ah = 0x44;
+  r.al = 0x00;
   r.bx = handle;
   if (!Call(r)) return false;
   info = r.dx;
@@ -117,24 +121,25 @@ uint8_t MajorVersion() {
 
 uint16_t PspSegment() {
   Registers r = OurRegisters();
-  r.ax = 0x6200;
+  r.ah = 0x62;
   Call(r);
   return r.bx;
 }
 
 void TimeOfDay(uint8_t& hours, uint8_t& minutes, uint8_t& seconds, uint8_t& hundredths) {
   Registers r = OurRegisters();
-  r.ax = 0x2C00;
+  r.ah = 0x2C;
   Call(r);
-  hours = r.cx >> 8;
-  minutes = r.cx & 0xFF;
-  seconds = r.dx >> 8;
-  hundredths = r.dx & 0xFF;
+  hours = r.ch;
+  minutes = r.cl;
+  seconds = r.dh;
+  hundredths = r.dl;
 }
 
 void SetVector(uint8_t vector, uint16_t segment, uint16_t offset) {
   Registers r = OurRegisters();
-  r.ax = 0x2500 | vector;
+  r.ah = 0x25;
+  r.al = vector;
   r.ds = segment;
   r.dx = offset;
   Call(r);
@@ -142,7 +147,7 @@ void SetVector(uint8_t vector, uint16_t segment, uint16_t offset) {
 
 uint16_t LargestFreeParagraphs() {
   Registers r = OurRegisters();
-  r.ax = 0x4800;
+  r.ah = 0x48;
   r.bx = 0xFFFF;
   Call(r);  // fails by design, with the largest block in BX
   return r.bx;
@@ -150,7 +155,7 @@ uint16_t LargestFreeParagraphs() {
 
 bool AllocateParagraphs(uint16_t paragraphs, uint16_t& segment) {
   Registers r = OurRegisters();
-  r.ax = 0x4800;
+  r.ah = 0x48;
   r.bx = paragraphs;
   if (!Call(r)) return false;
   segment = r.ax;
@@ -159,14 +164,14 @@ bool AllocateParagraphs(uint16_t paragraphs, uint16_t& segment) {
 
 void FreeParagraphs(uint16_t segment) {
   Registers r = OurRegisters();
-  r.ax = 0x4900;
+  r.ah = 0x49;
   r.es = segment;
   Call(r);
 }
 
 bool ResizeParagraphs(uint16_t segment, uint16_t paragraphs) {
   Registers r = OurRegisters();
-  r.ax = 0x4A00;
+  r.ah = 0x4A;
   r.es = segment;
   r.bx = paragraphs;
   return Call(r);
@@ -174,7 +179,8 @@ bool ResizeParagraphs(uint16_t segment, uint16_t paragraphs) {
 
 void Exit(uint8_t exitCode) {
   Registers r = OurRegisters();
-  r.ax = 0x4C00 | exitCode;
+  r.ah = 0x4C;
+  r.al = exitCode;
   Call(r);
   __builtin_unreachable();
 }
