@@ -68,7 +68,7 @@ bool CreateFile(const CountedString& path, Handle& handle) {
 }
 
 uint16_t ReadFile(Handle handle, void* buffer, uint16_t count) {
-  return Transfer(0x3F, handle, OurDataSegment, MemoryModel::DataOffset(buffer), count);
+  return Transfer(0x3F, handle, MemoryModel::DataSegment(), MemoryModel::DataOffset(buffer), count);
 }
 
 uint16_t ReadFileFar(Handle handle, uint16_t segment, uint16_t count) {
@@ -76,7 +76,7 @@ uint16_t ReadFileFar(Handle handle, uint16_t segment, uint16_t count) {
 }
 
 uint16_t WriteFile(Handle handle, const void* buffer, uint16_t count) {
-  return Transfer(0x40, handle, OurDataSegment, MemoryModel::DataOffset(buffer), count);
+  return Transfer(0x40, handle, MemoryModel::DataSegment(), MemoryModel::DataOffset(buffer), count);
 }
 
 uint16_t WriteFileFar(Handle handle, uint16_t segment, uint16_t count) {

@@ -26,8 +26,9 @@ int64_t __divmoddi4(int64_t dividend, int64_t divisor, int64_t* remainder) {
   uint64_t d = divisor < 0 ? -uint64_t(divisor) : uint64_t(divisor);
   uint64_t r;
   uint64_t q = __udivmoddi4(n, d, &r);
-  if (remainder) *remainder = dividend < 0 ? -int64_t(r) : int64_t(r);
-  return negativeQuotient ? -int64_t(q) : int64_t(q);
+  // Negated as unsigned: a quotient of 2^63 (INT64_MIN / 1) has no positive signed form.
+  if (remainder) *remainder = static_cast<int64_t>(dividend < 0 ? 0 - r : r);
+  return static_cast<int64_t>(negativeQuotient ? 0 - q : q);
 }
 
 uint64_t __udivdi3(uint64_t a, uint64_t b) { return __udivmoddi4(a, b, nullptr); }
