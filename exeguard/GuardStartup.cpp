@@ -49,7 +49,10 @@ void InstallGuard(GuardWork& work) {
   record.MaskWord = RandomMaskWord();
   MaskHeaderWords(record);
   uint16_t written = Dos::WriteFile(work.ProgramFile, &record, sizeof record);
-  GuardStatus = written == sizeof record ? StatusInstalled : StatusRecordWriteError;
+  // DOS may take the record into its buffers and meet the medium's refusal (a write-protected
+  // floppy) only when it writes them back: now, at the commit, or at the close.
+  bool stored = written == sizeof record && Dos::CommitFile(work.ProgramFile);
+  GuardStatus = stored ? StatusInstalled : StatusRecordWriteError;
 }
 
 void VerifyGuard(GuardWork& work) {
@@ -94,7 +97,10 @@ void GuardStartup() {
     GuardStatus = StatusCheckFailed;  // nothing to compare: no alarm on a guess
   else
     VerifyGuard(work);
-  Dos::CloseFile(work.ProgramFile);
+  // What DOS still held goes to the medium here at the latest: a refusal means that the record
+  // reported above never reached it.
+  if (!Dos::CloseFile(work.ProgramFile) && GuardStatus == StatusInstalled)
+    GuardStatus = StatusRecordWriteError;
 }
 
 }  // namespace ExeGuard

@@ -36,7 +36,10 @@ uint16_t WriteFile(Handle handle, const void* buffer, uint16_t count);
 uint16_t WriteFileFar(Handle handle, uint16_t segment, uint16_t count);
 // AH=42h: move the file position; the new position comes back.
 bool SeekFile(Handle handle, uint8_t method, int32_t offset, uint32_t& position);
-// AH=3Eh.
+// AH=68h: write what DOS holds of the file to the medium; false when the medium refuses it.
+// A DOS before 3.3 has no such call and writes its buffers back only at the close.
+bool CommitFile(Handle handle);
+// AH=3Eh; false also when the buffers written back at the close are refused.
 bool CloseFile(Handle handle);
 // AX=4400h: the device information word of a handle.
 bool DeviceInfo(Handle handle, uint16_t& info);

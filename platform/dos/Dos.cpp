@@ -7,6 +7,7 @@
 namespace {
 
 constexpr uint8_t kDos = 0x21;
+constexpr uint16_t kErrorInvalidFunction = 1;
 
 char asciiz[256];
 
@@ -93,6 +94,14 @@ bool SeekFile(Handle handle, uint8_t method, int32_t offset, uint32_t& position)
   if (!Call(r)) return false;
   position = (uint32_t(r.dx) << 16) | r.ax;
   return true;
+}
+
+bool CommitFile(Handle handle) {
+  Registers r = OurRegisters();
+  r.ax = 0x6800;
+  r.bx = handle;
+  // Before DOS 3.3 the call is unknown (error 1): nothing to do, the close writes back.
+  return Call(r) || r.ax == kErrorInvalidFunction;
 }
 
 bool CloseFile(Handle handle) {

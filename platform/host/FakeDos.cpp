@@ -54,10 +54,20 @@ Fake::OpenFile* Find(Dos::Handle handle) {
   return it == machine().handles.end() ? nullptr : &it->second;
 }
 
+// The file as this handle sees it: DOS's buffers once they hold it, else the medium.
+std::vector<uint8_t>& Contents(Fake::OpenFile& f) {
+  return f.buffered ? f.buffer : machine().files[f.path].bytes;
+}
+
+// Writing a handle's buffers back to a medium that refuses them; the buffers stay dirty.
+bool WriteBack(Fake::OpenFile& f) { return !f.buffered || Fail(kErrorWriteProtect); }
+
 Dos::Handle NewHandle(const std::string& path, uint8_t access) {
   Dos::Handle h = kFirstFileHandle;
   while (machine().handles.count(h)) ++h;
-  machine().handles[h] = Fake::OpenFile{path, 0, access};
+  Fake::OpenFile& f = machine().handles[h];
+  f.path = path;
+  f.access = access;
   return h;
 }
 
@@ -75,7 +85,7 @@ uint16_t ReadInto(Dos::Handle handle, uint8_t* buffer, uint16_t count) {
   }
   Fake::OpenFile* f = Find(handle);
   if (f == nullptr) return Fail(kErrorBadHandle), 0;
-  const std::vector<uint8_t>& bytes = m.files[f->path].bytes;
+  const std::vector<uint8_t>& bytes = Contents(*f);
   size_t n = f->position >= bytes.size() ? 0 : std::min<size_t>(count, bytes.size() - f->position);
   std::copy_n(bytes.begin() + f->position, n, buffer);
   f->position += n;
@@ -97,7 +107,11 @@ uint16_t WriteFrom(Dos::Handle handle, const uint8_t* buffer, uint16_t count) {
   m.writeCounts.push_back(count);
   if (m.writeProtected) return Fail(kErrorWriteProtect), 0;
   if (m.readOnlyMedium || f->access == Dos::kAccessRead) return Fail(kErrorAccessDenied), 0;
-  std::vector<uint8_t>& bytes = m.files[f->path].bytes;
+  if (m.writeBehindRefused && !f->buffered) {
+    f->buffer = m.files[f->path].bytes;
+    f->buffered = true;
+  }
+  std::vector<uint8_t>& bytes = Contents(*f);
   if (count == 0) {
     bytes.resize(f->position);
     return 0;
@@ -140,8 +154,11 @@ bool CreateFile(const CountedString& path, Handle& handle) {
   if (m.readOnlyMedium) return Fail(kErrorAccessDenied);
   auto it = m.files.find(PathOf(path));
   if (it != m.files.end() && it->second.readOnly) return Fail(kErrorAccessDenied);
-  m.files[PathOf(path)].bytes.clear();
   handle = NewHandle(PathOf(path), kAccessReadWrite);
+  if (m.writeBehindRefused)
+    m.handles[handle].buffered = true;  // an empty file, in the buffers only
+  else
+    m.files[PathOf(path)].bytes.clear();
   return true;
 }
 
@@ -166,16 +183,26 @@ bool SeekFile(Handle handle, uint8_t method, int32_t offset, uint32_t& position)
   if (f == nullptr) return Fail(kErrorBadHandle);
   int64_t base = method == kSeekFromStart     ? 0
                  : method == kSeekFromCurrent ? int64_t(f->position)
-                                              : int64_t(machine().files[f->path].bytes.size());
+                                              : int64_t(Contents(*f).size());
   if (base + offset < 0) return Fail(131);
   f->position = static_cast<uint32_t>(base + offset);
   position = f->position;
   return true;
 }
 
+bool CommitFile(Handle handle) {
+  Fake::OpenFile* f = Find(handle);
+  if (f == nullptr) return Fail(kErrorBadHandle);
+  ++machine().commits;
+  return machine().commitUnknown || WriteBack(*f);
+}
+
 bool CloseFile(Handle handle) {
-  if (machine().handles.erase(handle) == 0) return Fail(kErrorBadHandle);
-  return true;
+  Fake::OpenFile* f = Find(handle);
+  if (f == nullptr) return Fail(kErrorBadHandle);
+  bool written = WriteBack(*f);
+  machine().handles.erase(handle);  // DOS gives the handle up all the same
+  return written;
 }
 
 bool DeviceInfo(Handle handle, uint16_t& info) {

@@ -29,6 +29,9 @@ struct OpenFile {
   std::string path;
   uint32_t position = 0;
   uint8_t access = 0;
+  // Under writeBehindRefused, once written: the file as DOS holds it in its buffers.
+  bool buffered = false;
+  std::vector<uint8_t> buffer;
 };
 
 struct Key {
@@ -44,6 +47,12 @@ struct Machine {
   bool writeProtected = false;   // every write or create meets critical error 0 (error 150)
   int64_t diskFree = -1;         // bytes the disk can still take; -1 = no limit
   uint16_t maxWriteCount = 0xFFFF;  // a write moves at most this many bytes
+  // A write-protected floppy under a DOS that buffers writes: writes, cuts and creates are
+  // taken in full into the buffers (reads and sizes see them), but writing the buffers back
+  // meets critical error 0 (error 150) at the commit or the close; the medium never changes.
+  bool writeBehindRefused = false;
+  bool commitUnknown = false;  // DOS before 3.3 has no commit call: only the close writes back
+  int commits = 0;             // AH=68h calls on open files
   uint16_t lastError = 0;
   std::vector<std::string> opened;  // the path of every open or create asked for, in order
   std::vector<uint16_t> writeCounts;  // the count of every file write asked for (not console)

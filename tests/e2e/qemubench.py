@@ -376,6 +376,7 @@ class Session:
                 ok = predicate(shot)
             except BenchError:
                 ok = False
+            no_critical_error_prompt(shot)
             if ok and previous is not None and screen.same_reading(previous, shot):
                 return shot
             previous = shot if ok else None
@@ -430,6 +431,7 @@ class Session:
                     shot = self.screenshot()
                 except BenchError:
                     shot = None
+                no_critical_error_prompt(shot)
                 if shot is not None and self.at_prompt(shot) and self.running_step() == n:
                     self.press("esc")
                     escaped.add(n)
@@ -440,6 +442,13 @@ class Session:
         if "DONE" not in self.told() or self.status != QUIT_STATUS:
             raise BenchError("batch did not reach its end (QEMU status %s, told: %s)"
                              % (self.status, self.told()))
+
+
+def no_critical_error_prompt(shot):
+    """Fails at once on the shell's critical-error question ("(A)bort, (I)gnore, (R)etry,
+    (F)ail?" or "Abort, Retry, Ignore, Fail?"), which would otherwise hang the session."""
+    if shot is not None and shot.text_mode and shot.find("bort, ") is not None:
+        raise BenchError("a critical-error prompt on the screen:\n" + shot.text())
 
 
 def parse_ppm(data):

@@ -178,6 +178,20 @@ def case_switches():
         expect(not bench.b.exists(exe("A", "DEMO.VIR")), "a copy despite /NOCOPY")
 
 
+def case_write_protected_first_start():
+    with qb.FreeDosBench("wp-install") as bench:
+        bench.put_demo()
+        pristine = bench.b.get("DEMO.EXE")
+        with bench.session([demo(), demo(stdout=True)], write_protected=True) as s:
+            # DOS takes the record into its buffers; only writing them back meets the disk's
+            # refusal. Nothing installed, so every start tries again.
+            tg.expect_status_on_screen(s.wait_screen(s.at_prompt, what="the prompt"), -5)
+            s.finish()
+        expect_clean_end(s, 2)
+        expect_transcript(s, 2, tg.report(-5))
+        expect_equal(bench.b.get("DEMO.EXE"), pristine, "file on the write-protected floppy")
+
+
 CASES = [
     case_first_and_second_start,
     case_line_echoed_then_esc,
@@ -185,6 +199,7 @@ CASES = [
     case_appending_infection_cured_with_copy,
     case_virus_at_start_waits_for_a_key,
     case_switches,
+    case_write_protected_first_start,
 ]
 
 if __name__ == "__main__":

@@ -63,6 +63,11 @@ TEST_F(Installation, AFailedWriteLeavesTheFileNotInstalled) {
       {"read-only attribute", [] { M().files[kProgram].readOnly = true; }, 0},
       {"read-only medium", [] { M().readOnlyMedium = true; }, 5},
       {"write-protected disk", [] { M().writeProtected = true; }, 150},
+      // The write goes into DOS's buffers in full; the disk refuses them at the commit.
+      {"write-protected disk behind buffers", [] { M().writeBehindRefused = true; }, 150},
+      // A DOS without the commit call writes the buffers back at the close.
+      {"write-protected disk behind buffers, no commit call",
+       [] { M().writeBehindRefused = M().commitUnknown = true; }, 150},
       {"short write", [] { M().maxWriteCount = 20; }, 0},
       {"no program path", [] { M().programPath = ""; }, 0},
       {"program file missing", [] { M().programPath = "C:\\GONE.EXE"; }, 0},
@@ -80,7 +85,7 @@ TEST_F(Installation, AFailedWriteLeavesTheFileNotInstalled) {
     EXPECT_EQ(ProgramBytes().size(), before.size()) << c.name;
     EXPECT_EQ(ProgramBytes()[kRecordPosition + 32], 0) << c.name;
     if (c.error == 150) {
-      M().writeProtected = false;
+      M().writeProtected = M().writeBehindRefused = false;
       EXPECT_EQ(Start(), StatusInstalled) << "after " << c.name;
     }
   }
