@@ -98,9 +98,12 @@ void GuardStartup() {
   else
     VerifyGuard(work);
   // What DOS still held goes to the medium here at the latest: a refusal means that the record
-  // reported above never reached it.
-  if (!Dos::CloseFile(work.ProgramFile) && GuardStatus == StatusInstalled)
-    GuardStatus = StatusRecordWriteError;
+  // or the repair reported above never reached it.
+  if (!Dos::CloseFile(work.ProgramFile)) {
+    if (GuardStatus == StatusInstalled) GuardStatus = StatusRecordWriteError;
+    if (GuardStatus == StatusCuredWithConsent || GuardStatus == StatusCuredAutomatically)
+      GuardStatus = StatusRepairFailed;
+  }
 }
 
 }  // namespace ExeGuard

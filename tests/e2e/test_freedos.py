@@ -192,6 +192,22 @@ def case_write_protected_first_start():
         expect_equal(bench.b.get("DEMO.EXE"), pristine, "file on the write-protected floppy")
 
 
+def case_write_protected_repair():
+    with qb.FreeDosBench("wp-repair") as bench:
+        install(bench)
+        infected = infect(bench, "DEMO.EXE", "append")
+
+        def answer_yes(s):
+            question_answered(["y", "Return"])(s)
+            tg.expect_status_on_screen(s.wait_screen(s.at_prompt, what="the prompt"), -6)
+        with bench.session([demo(), demo("/NOALARM", stdout=True)], write_protected=True) as s:
+            s.finish(actions={1: answer_yes})
+        expect_clean_end(s, 2)
+        expect_transcript(s, 2, tg.report(-6))
+        expect_equal(bench.b.get("DEMO.EXE"), infected, "file on the write-protected floppy")
+        expect_equal(bench.b.names(), ["CGA.BGI", "DEMO.EXE"], "files on the write-protected floppy")
+
+
 CASES = [
     case_first_and_second_start,
     case_line_echoed_then_esc,
@@ -200,6 +216,7 @@ CASES = [
     case_virus_at_start_waits_for_a_key,
     case_switches,
     case_write_protected_first_start,
+    case_write_protected_repair,
 ]
 
 if __name__ == "__main__":

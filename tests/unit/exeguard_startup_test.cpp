@@ -289,6 +289,33 @@ TEST_F(CheckImpossible, AReadOnlyMediumFailsTheRepair) {
   EXPECT_EQ(M().files.count(kCopy), 0u);
 }
 
+TEST_F(CheckImpossible, ARepairThatTheDiskRefusesBehindTheBuffersFails) {
+  struct Case {
+    const char* tail;
+    const char* answer;
+    bool commitUnknown;
+  } cases[] = {
+      {"", "y\r\n", false},
+      {" /NOALARM", "", false},
+      {"", "y\r\n", true},
+      {" /NOQUERY", "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.tail) + (c.commitUnknown ? ", no commit call" : ""));
+    SetUp();
+    Install();
+    InfectAppending();
+    std::vector<uint8_t> infected = ProgramBytes();
+    M().writeBehindRefused = true;
+    M().commitUnknown = c.commitUnknown;
+    M().stdinBytes = c.answer;
+    EXPECT_EQ(Start(c.tail), StatusRepairFailed);
+    EXPECT_EQ(M().lastError, 150);
+    EXPECT_EQ(ProgramBytes(), infected) << "the medium never took the repair";
+    EXPECT_EQ(M().files.count(kCopy), 0u);
+  }
+}
+
 TEST_F(CheckImpossible, AWriteProtectedDiskFailsTheRepairWithoutAPrompt) {
   Install();
   InfectAppending();
