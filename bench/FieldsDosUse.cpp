@@ -11,6 +11,11 @@ extern "C" void Start() {
   Demo::ScanEchoFields(line, word, intValue, realValue, pos);
   Demo::FormatEchoNumbers(intValue, realValue, numbers);
   static const Float48 kSixteen = {{0x85, 0, 0, 0, 0, 0}};
-  bytes = Numbers::Float48Round(
-      Numbers::Float48Multiply(Numbers::Float48FromInteger(intValue), kSixteen));
+  Float48 product;
+  Numbers::Float48FromInteger(intValue, product);
+  bool overflow = false;
+  Numbers::Float48Multiply(product, kSixteen, product, overflow);
+  int32_t rounded;
+  Numbers::Float48Round(product, rounded);
+  bytes = static_cast<uint32_t>(rounded);
 }

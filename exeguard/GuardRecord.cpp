@@ -25,8 +25,13 @@ uint32_t RecordFileOffset(uint16_t headerParagraphs) {
   // header's size is the data segment's distance from the start of the file, in paragraphs.
   uint16_t paragraphs = static_cast<uint16_t>(MemoryModel::DataSegment() - Dos::PspSegment() -
                                               kPspParagraphs + headerParagraphs);
-  Float48 bytes = Numbers::Float48Multiply(Numbers::Float48FromInteger(paragraphs), kSixteen);
-  return static_cast<uint32_t>(Numbers::Float48Round(bytes)) + MemoryModel::DataOffset(&LoadedRecord);
+  Float48 bytes;
+  Numbers::Float48FromInteger(paragraphs, bytes);
+  bool overflow = false;  // at most FFFFh × 16
+  Numbers::Float48Multiply(bytes, kSixteen, bytes, overflow);
+  int32_t byteCount;
+  Numbers::Float48Round(bytes, byteCount);
+  return static_cast<uint32_t>(byteCount) + MemoryModel::DataOffset(&LoadedRecord);
 }
 
 }  // namespace ExeGuard

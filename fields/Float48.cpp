@@ -6,10 +6,11 @@ namespace Numbers {
 namespace {
 
 constexpr uint8_t kSignBit = 0x80;
+constexpr int16_t kBias = 129;  // exponent byte of 1.0
 constexpr uint64_t kHiddenBit = uint64_t(1) << 39;
-// The power of two of a significand's lowest bit is the exponent byte minus this (bias 129 and
+// The power of two of a significand's lowest bit is the exponent byte minus this (the bias and
 // 39 fraction bits).
-constexpr int16_t kUnitExponent = 168;
+constexpr int16_t kUnitExponent = kBias + 39;
 constexpr uint8_t kMaxExponent = 255;
 // A quotient of significands is found 23 bits at a time: 40-bit dividends shifted by 23 still
 // fit 64 bits, and two steps give more than the 41 bits that rounding needs.
@@ -98,22 +99,30 @@ constexpr PowerTable kPowers = BuildPowers();
 
 }  // namespace
 
-Float48 Float48FromInteger(int32_t value) {
-  Float48 result;
+bool Float48IsZero(const Float48& value) { return value.bytes[0] == 0; }
+
+bool Float48IsNegative(const Float48& value) { return Sign(value) != 0; }
+
+int16_t Float48Exponent(const Float48& value) { return value.bytes[0] - kBias; }
+
+uint64_t Float48Significand(const Float48& value) { return Significand(value); }
+
+void Float48Negate(Float48& value) {
+  if (value.bytes[0] != 0) value.bytes[5] ^= kSignBit;
+}
+
+void Float48FromInteger(int32_t value, Float48& result) {
   bool overflow = false;
   const uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : value;
   RoundTo(magnitude, 0, value < 0 ? kSignBit : 0, result, overflow);
-  return result;
 }
-
-uint64_t Float48Significand(const Float48& value) { return Significand(value); }
 
 void Float48FromWhole(uint64_t value, Float48& result) {
   bool overflow = false;
   RoundTo(value, 0, 0, result, overflow);
 }
 
-int32_t Float48Round(const Float48& value) {
+void Float48Round(const Float48& value, int32_t& result) {
   const uint64_t significand = Significand(value);
   const int16_t scale = value.bytes[0] - kUnitExponent;
   uint64_t magnitude;
@@ -125,7 +134,7 @@ int32_t Float48Round(const Float48& value) {
     magnitude = ((significand >> (-scale - 1)) + 1) >> 1;
   }
   const uint32_t low = static_cast<uint32_t>(magnitude);
-  return static_cast<int32_t>(Sign(value) ? 0u - low : low);
+  result = static_cast<int32_t>(Sign(value) ? 0u - low : low);
 }
 
 void Float48Multiply(const Float48& a, const Float48& b, Float48& product, bool& overflow) {
@@ -138,13 +147,6 @@ void Float48Multiply(const Float48& a, const Float48& b, Float48& product, bool&
       (uint64_t(a0) * b0 >> 32) + uint64_t(a1) * b0 + uint64_t(a0) * b1 + (uint64_t(a1 * b1) << 32);
   RoundTo(high, a.bytes[0] + b.bytes[0] - 2 * kUnitExponent + 32, Sign(a) ^ Sign(b), product,
           overflow);
-}
-
-Float48 Float48Multiply(const Float48& a, const Float48& b) {
-  Float48 product;
-  bool overflow = false;
-  Float48Multiply(a, b, product, overflow);
-  return product;
 }
 
 void Float48Divide(const Float48& a, const Float48& b, Float48& quotient, bool& overflow) {

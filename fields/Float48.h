@@ -11,16 +11,23 @@ struct Float48 {
 
 namespace Numbers {
 
-// Exact for every |value| below 2^40.
-Float48 Float48FromInteger(int32_t value);
-Float48 Float48Multiply(const Float48& a, const Float48& b);
-// The nearest 32-bit integer, a half away from zero (the value must fit).
-int32_t Float48Round(const Float48& value);
-
-// The 40-bit significand with its leading 1 (0 for a zero): |value| = it × 2^(exponent − 168).
+// The parts of a value. A zero is any value whose exponent byte is 0.
+bool Float48IsZero(const Float48& value);
+bool Float48IsNegative(const Float48& value);
+// The power of two of the leading significand bit: 1 <= |value| / 2^it < 2 (not for a zero).
+int16_t Float48Exponent(const Float48& value);
+// The 40-bit significand with its leading 1 (0 for a zero):
+// |value| = it × 2^(Float48Exponent(value) − 39).
 uint64_t Float48Significand(const Float48& value);
+// -value; a zero stays six zero bytes.
+void Float48Negate(Float48& value);
+
+// Exact for every |value| below 2^40.
+void Float48FromInteger(int32_t value, Float48& result);
 // A whole number rounded once (exact below 2^40).
 void Float48FromWhole(uint64_t value, Float48& result);
+// The nearest 32-bit integer, a half away from zero (the value must fit).
+void Float48Round(const Float48& value, int32_t& result);
 
 // The operations the conversions are built on. Each result may be one of the operands. A result
 // whose exponent would pass 255 sets `overflow` (which is never cleared here, so one flag can

@@ -93,20 +93,20 @@ void AppendReal(const Float48& value, int16_t width, int16_t decimals, CountedSt
   // The twelve digits from digits[1] on; digits[0] takes a carry out of the first one.
   uint8_t digits[1 + kDigitCount] = {};
   int16_t exponent = 0;  // of digits[1]
-  if (value.bytes[0] != 0) {
-    const int16_t binary = value.bytes[0] - 128;
+  if (!Float48IsZero(value)) {
+    const int16_t binary = Float48Exponent(value) + 1;  // |value| < 2^binary
     exponent = static_cast<int16_t>((77 * binary + 5) >> 8);  // about log10(2^binary), floored
     if (exponent < -kMaxScale) exponent = -kMaxScale;
     Float48 w = value;
-    w.bytes[5] &= 0x7F;
+    if (Float48IsNegative(w)) Float48Negate(w);
     bool overflow = false;  // 1 <= w < 10 here cannot overflow
     Float48Scale(w, static_cast<int16_t>(-exponent), overflow);
-    if (w.bytes[0] < 129) {
+    if (Float48Exponent(w) < 0) {
       Float48Times10(w, overflow);
       --exponent;
     }
     // w in fixed point with 39 fraction bits; the digits are cut off, not rounded.
-    uint64_t fixed = Float48Significand(w) << (w.bytes[0] - 129);
+    uint64_t fixed = Float48Significand(w) << Float48Exponent(w);
     for (uint8_t i = 1; i <= kDigitCount; ++i) {
       digits[i] = static_cast<uint8_t>(fixed >> 39);
       fixed = (fixed & kFractionMask) * 10;
@@ -132,7 +132,7 @@ void AppendReal(const Float48& value, int16_t width, int16_t decimals, CountedSt
   // Sign, up to 39 integer digits, point, up to 11 places.
   uint8_t chars[52];
   uint8_t* out = chars;
-  if (value.bytes[5] & 0x80) *out++ = '-';
+  if (Float48IsNegative(value)) *out++ = '-';
   // Place p (p > 0 before the point, p < 0 behind it) shows digit exponent - p.
   for (int16_t p = exponent < 0 ? 0 : exponent; p >= -places; --p) {
     const uint16_t i = exponent - p;
@@ -185,7 +185,9 @@ void ParseReal(const CountedString& text, Float48& value, int16_t& errorPosition
     exact = kRounded;
     bool overflow = false;
     Float48Times10(result, overflow);
-    Float48Add(result, Float48FromInteger(digit), result, overflow);
+    Float48 next;
+    Float48FromWhole(digit, next);
+    Float48Add(result, next, result, overflow);
     if (overflow) {
       error = i + 2;  // just behind the digit
       break;
@@ -213,8 +215,8 @@ void ParseReal(const CountedString& text, Float48& value, int16_t& errorPosition
   }
   if (error != 0) {
     Float48FromWhole(0, result);
-  } else if (negative && result.bytes[0] != 0) {
-    result.bytes[5] |= 0x80;
+  } else if (negative) {
+    Float48Negate(result);
   }
   value = result;
   errorPosition = error;

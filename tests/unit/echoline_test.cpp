@@ -81,12 +81,15 @@ TEST(EchoLine, IntegerThenRealInTenColumnsEach) {
 TEST(EchoLine, ScanStopsAtTheFirstFieldThatEndsTheLineOrFails) {
   CountedString word;
   int16_t intValue = 3;
-  Float48 realValue = Numbers::Float48FromInteger(4);
+  Float48 realValue;
+  Numbers::Float48FromInteger(4, realValue);
   int16_t pos = 99;
   Demo::ScanEchoFields(Counted("x 1e3 5"), word, intValue, realValue, pos);
   EXPECT_EQ(0, intValue);
   EXPECT_EQ(-6, pos);
-  EXPECT_EQ(4, Numbers::Float48Round(realValue));
+  int32_t rounded;
+  Numbers::Float48Round(realValue, rounded);
+  EXPECT_EQ(4, rounded);
 }
 
 std::string FieldEchoPath() {

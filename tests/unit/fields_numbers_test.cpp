@@ -28,6 +28,18 @@ Float48 Real(const Bytes& b) {
   return f;
 }
 
+Float48 FromInteger(int32_t n) {
+  Float48 f;
+  Numbers::Float48FromInteger(n, f);
+  return f;
+}
+
+int32_t Rounded(const Float48& f) {
+  int32_t n;
+  Numbers::Float48Round(f, n);
+  return n;
+}
+
 Bytes BytesOf(const Float48& f) {
   Bytes b;
   for (int i = 0; i < 6; ++i) b[i] = f.bytes[i];
@@ -65,7 +77,7 @@ TEST(FieldsFloat48Layout, ExamplesHaveTheirBytes) {
       {-2147483647 - 1, {0xA0, 0, 0, 0, 0, 0x80}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Hex(c.bytes), Hex(BytesOf(Numbers::Float48FromInteger(c.integer)))) << c.integer;
+    EXPECT_EQ(Hex(c.bytes), Hex(BytesOf(FromInteger(c.integer)))) << c.integer;
   }
   int16_t error;
   EXPECT_EQ(Hex({0x80, 0, 0, 0, 0, 0}), Hex(Parse("0.5", error)));
@@ -74,12 +86,49 @@ TEST(FieldsFloat48Layout, ExamplesHaveTheirBytes) {
   EXPECT_EQ(Hex({0x7D, 0xCD, 0xCC, 0xCC, 0xCC, 0x4C}), Hex(Parse("0.1", error)));
 }
 
+TEST(FieldsFloat48Layout, AccessorsReadExponentSignAndSignificandAndNegateKeepsZeroPlain) {
+  struct Case {
+    Bytes bytes;
+    int16_t exponent;
+    bool negative;
+    uint64_t significand;
+  } cases[] = {
+      {kOne, 0, false, uint64_t(1) << 39},
+      {{0x81, 0, 0, 0, 0, 0x80}, 0, true, uint64_t(1) << 39},
+      {{0x80, 0, 0, 0, 0, 0}, -1, false, uint64_t(1) << 39},   // 0.5
+      {{0x84, 0, 0, 0, 0, 0x20}, 3, false, uint64_t(5) << 37},  // 10
+      {kLargest, 126, false, (uint64_t(1) << 40) - 1},
+      {kSmallest, -128, false, uint64_t(1) << 39},
+  };
+  for (const Case& c : cases) {
+    const Float48 value = Real(c.bytes);
+    EXPECT_FALSE(Numbers::Float48IsZero(value)) << Hex(c.bytes);
+    EXPECT_EQ(Numbers::Float48Exponent(value), c.exponent) << Hex(c.bytes);
+    EXPECT_EQ(Numbers::Float48IsNegative(value), c.negative) << Hex(c.bytes);
+    EXPECT_EQ(Numbers::Float48Significand(value), c.significand) << Hex(c.bytes);
+    Float48 negated = value;
+    Numbers::Float48Negate(negated);
+    EXPECT_EQ(Numbers::Float48IsNegative(negated), !c.negative) << Hex(c.bytes);
+    EXPECT_EQ(Rounded(negated), -Rounded(value)) << Hex(c.bytes);
+    Numbers::Float48Negate(negated);
+    EXPECT_EQ(Hex(BytesOf(negated)), Hex(c.bytes));
+  }
+  Float48 zero = Real(kZero);
+  EXPECT_TRUE(Numbers::Float48IsZero(zero));
+  EXPECT_EQ(Numbers::Float48Significand(zero), 0u);
+  Numbers::Float48Negate(zero);
+  EXPECT_EQ(Hex(BytesOf(zero)), Hex(kZero)) << "no negative zero";
+}
+
 TEST(FieldsFloat48Layout, ZeroExponentIsZeroWhateverTheOtherBytes) {
   const Float48 dirtyZero = Real({0, 0x12, 0x34, 0x56, 0x78, 0x9A});
-  EXPECT_EQ(0, Numbers::Float48Round(dirtyZero));
-  EXPECT_EQ(Hex(kZero), Hex(BytesOf(Numbers::Float48Multiply(dirtyZero, Real(kLargest)))));
-  Float48 sum;
+  EXPECT_EQ(0, Rounded(dirtyZero));
+  EXPECT_TRUE(Numbers::Float48IsZero(dirtyZero));
+  Float48 product;
   bool overflow = false;
+  Numbers::Float48Multiply(dirtyZero, Real(kLargest), product, overflow);
+  EXPECT_EQ(Hex(kZero), Hex(BytesOf(product)));
+  Float48 sum;
   Numbers::Float48Add(dirtyZero, Real(kOne), sum, overflow);
   EXPECT_EQ(Hex(kOne), Hex(BytesOf(sum)));
 }
@@ -114,8 +163,10 @@ TEST(FieldsFloat48Layout, OverflowAndUnderflowAtTheEdgesOfTheExponent) {
 TEST(FieldsFloat48Layout, RoundHalvesAwayFromZero) {
   // Float48Round is what turns a paragraph count times 16 back into bytes.
   const Float48 sixteen = Real({0x85, 0, 0, 0, 0, 0});
-  EXPECT_EQ(16 * 40960, Numbers::Float48Round(
-                            Numbers::Float48Multiply(Numbers::Float48FromInteger(40960), sixteen)));
+  Float48 bytes;
+  bool overflow = false;
+  Numbers::Float48Multiply(FromInteger(40960), sixteen, bytes, overflow);
+  EXPECT_EQ(16 * 40960, Rounded(bytes));
   struct Case {
     const char* text;
     int32_t rounded;
@@ -123,7 +174,7 @@ TEST(FieldsFloat48Layout, RoundHalvesAwayFromZero) {
                {"-0.5", -1}, {"0.49", 0},  {"1e-30", 0},  {"2147483647", 2147483647}};
   for (const Case& c : cases) {
     int16_t error;
-    EXPECT_EQ(c.rounded, Numbers::Float48Round(Real(Parse(c.text, error)))) << c.text;
+    EXPECT_EQ(c.rounded, Rounded(Real(Parse(c.text, error)))) << c.text;
   }
 }
 

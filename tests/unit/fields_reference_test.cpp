@@ -660,7 +660,9 @@ TEST(FieldsReference, RoundToIntegerGoesHalfAwayFromZero) {
                   (Compare(ShiftLeft(r, 1), ShiftLeft(Of(1), shift)) >= 0 ? 1 : 0);
     }
     long long want = v.negative ? -magnitude : magnitude;
-    ASSERT_EQ(want, Numbers::Float48Round(ToBytes(v))) << Hex(ToBytes(v));
+    int32_t rounded;
+    Numbers::Float48Round(ToBytes(v), rounded);
+    ASSERT_EQ(want, rounded) << Hex(ToBytes(v));
   }
 }
 
@@ -671,8 +673,12 @@ TEST(FieldsReference, IntegersConvertExactly) {
     if (i < 3) n = i == 0 ? INT32_MIN : i == 1 ? INT32_MAX : 0;
     uint64_t magnitude = n < 0 ? -static_cast<int64_t>(n) : n;
     Real want = RoundExact(Of(magnitude), Of(1), 0, n < 0).value;
-    ASSERT_EQ(Hex(ToBytes(want)), Hex(Numbers::Float48FromInteger(n))) << n;
-    ASSERT_EQ(n, Numbers::Float48Round(Numbers::Float48FromInteger(n)));
+    Float48 converted;
+    Numbers::Float48FromInteger(n, converted);
+    ASSERT_EQ(Hex(ToBytes(want)), Hex(converted)) << n;
+    int32_t back;
+    Numbers::Float48Round(converted, back);
+    ASSERT_EQ(n, back);
   }
 }
 
