@@ -6,16 +6,11 @@
 
 #include "console/TextConsole.h"
 #include "platform/host/FakeMachine.h"
+#include "test_text.h"
 
 namespace {
 
 using Fake::machine;
-
-CountedString Text(const std::string& s) {
-  CountedString t;
-  AssignText(t, reinterpret_cast<const uint8_t*>(s.data()), static_cast<unsigned>(s.size()));
-  return t;
-}
 
 std::string Pattern(size_t n) {
   std::string s;
@@ -34,8 +29,8 @@ TEST(TextConsoleOutput, HandsALongTextOverInOrderedPartsOf128) {
   // Two texts (a CountedString holds at most 255 bytes) make one 304-byte statement.
   std::string first = Pattern(200) + std::string("\a\0\x1A\xFF", 4);
   std::string text = first + Pattern(100);
-  TextConsole::WriteText(Text(first));
-  TextConsole::WriteText(Text(Pattern(100)));
+  TextConsole::WriteText(Counted(first));
+  TextConsole::WriteText(Counted(Pattern(100)));
   TextConsole::FlushText();
   EXPECT_EQ(machine().stdoutWrites,
             (std::vector<std::string>{text.substr(0, 128), text.substr(128, 128), text.substr(256)}));
@@ -44,11 +39,11 @@ TEST(TextConsoleOutput, HandsALongTextOverInOrderedPartsOf128) {
 
 TEST(TextConsoleOutput, OnTheScreenEveryClosedStatementGoesOut) {
   Open(true);
-  TextConsole::WriteText(Text("Prompt: "));
+  TextConsole::WriteText(Counted("Prompt: "));
   TextConsole::WriteChar('x');
   EXPECT_TRUE(machine().stdoutWrites.empty()) << "nothing before the statement is closed";
   TextConsole::FlushText();
-  TextConsole::WriteText(Text("line"));
+  TextConsole::WriteText(Counted("line"));
   TextConsole::WriteNewLine();
   TextConsole::FlushText();  // nothing pending: no empty write
   EXPECT_EQ(machine().stdoutWrites, (std::vector<std::string>{"Prompt: x", "line\r\n"}));
@@ -58,12 +53,12 @@ TEST(TextConsoleOutput, OnTheScreenEveryClosedStatementGoesOut) {
 
 TEST(TextConsoleOutput, RedirectedOutputGoesOutWhenFullAndAtClose) {
   Open(false);
-  TextConsole::WriteText(Text("first"));
+  TextConsole::WriteText(Counted("first"));
   TextConsole::WriteNewLine();
   TextConsole::FlushText();
   EXPECT_TRUE(machine().stdoutWrites.empty());
   std::string rest = Pattern(130);
-  TextConsole::WriteText(Text(rest));
+  TextConsole::WriteText(Counted(rest));
   TextConsole::FlushText();
   std::string all = "first\r\n" + rest;
   ASSERT_EQ(machine().stdoutWrites.size(), 1u);
@@ -76,7 +71,7 @@ TEST(TextConsoleOutput, RedirectedOutputGoesOutWhenFullAndAtClose) {
 
 TEST(TextConsoleOutput, CloseWritesWhatIsPendingOnTheScreenToo) {
   Open(true);
-  TextConsole::WriteText(Text("unclosed"));
+  TextConsole::WriteText(Counted("unclosed"));
   TextConsole::CloseText();
   EXPECT_EQ(machine().stdoutBytes, "unclosed");
 }

@@ -5,12 +5,12 @@
 #include <stdio.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "demo/EchoLine.h"
 #include "fields/Numbers.h"
+#include "test_text.h"
 
 namespace {
 
@@ -38,13 +38,6 @@ const std::vector<Echo>& Session() {
       {std::string(255, 'w') + "", std::string(255, 'w') + "         2    0.0001"},
   };
   return session;
-}
-
-CountedString Counted(const std::string& s) {
-  CountedString c{};
-  c.length = static_cast<uint8_t>(s.size());
-  memcpy(c.chars, s.data(), s.size());
-  return c;
 }
 
 TEST(EchoLine, SessionCarriesNumbersFromLineToLine) {

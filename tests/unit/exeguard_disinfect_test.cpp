@@ -1,6 +1,7 @@
 // Disinfection: the saved copy, the repair, the virus-at-the-start report and the copy's pieces.
 #include "graphinput/BiosConsole.h"
 #include "exeguard_fixture.h"
+#include "test_text.h"
 
 namespace {
 
@@ -181,20 +182,14 @@ class Pieces : public GuardTest {
     source_ = size >= 28 ? MakeProgram(size) : std::vector<uint8_t>(size, 0x5A);
     M().files[kProgram].bytes = source_;
     Dos::Handle from, to;
-    OpenGuardFile(Name(kProgram), Dos::kAccessReadWrite, from);
-    CreateGuardFile(Name(kCopy), to);
+    OpenGuardFile(Counted(kProgram), Dos::kAccessReadWrite, from);
+    CreateGuardFile(Counted(kCopy), to);
     ASSERT_NE(from, kNoFile);
     M().writeCounts.clear();
     CopyFileBody(from, to);
     Dos::CloseFile(from);
     Dos::CloseFile(to);
     EXPECT_TRUE(M().blocks.empty());
-  }
-
-  static CountedString Name(const std::string& s) {
-    CountedString t;
-    AssignText(t, reinterpret_cast<const uint8_t*>(s.data()), static_cast<unsigned>(s.size()));
-    return t;
   }
 };
 
@@ -249,7 +244,7 @@ TEST_F(Pieces, AnEmptySourceWritesNothing) {
 
 TEST_F(Pieces, AnUnopenedFileMovesNothing) {
   Dos::Handle to;
-  CreateGuardFile(Name(kCopy), to);
+  CreateGuardFile(Counted(kCopy), to);
   M().freeParagraphs = 0x1000;
   M().stdinBytes = "must stay unread";
   CopyFileBody(kNoFile, to);

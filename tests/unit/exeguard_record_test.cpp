@@ -7,18 +7,11 @@
 #include "exeguard/GuardInternal.h"
 #include "exeguard/GuardRecord.h"
 #include "platform/host/FakeMachine.h"
+#include "test_text.h"
 
 namespace {
 
 using namespace ExeGuard;
-
-CountedString Text(const std::string& s) {
-  CountedString t;
-  AssignText(t, reinterpret_cast<const uint8_t*>(s.data()), static_cast<unsigned>(s.size()));
-  return t;
-}
-
-std::string Str(const CountedString& t) { return std::string(reinterpret_cast<const char*>(t.chars), t.length); }
 
 TEST(UpperCaseCopy, RaisesOnlyLatinSmallLetters) {
   struct Case {
@@ -33,19 +26,19 @@ TEST(UpperCaseCopy, RaisesOnlyLatinSmallLetters) {
   };
   for (const Case& c : cases) {
     CountedString upper;
-    UpperCaseCopy(Text(c.in), upper);
-    EXPECT_EQ(Str(upper), c.out) << "input " << c.in;
+    UpperCaseCopy(Counted(c.in), upper);
+    EXPECT_EQ(Text(upper), c.out) << "input " << c.in;
   }
-  CountedString same = Text("in place /nocopy");
+  CountedString same = Counted("in place /nocopy");
   UpperCaseCopy(same, same);
-  EXPECT_EQ(Str(same), "IN PLACE /NOCOPY");
+  EXPECT_EQ(Text(same), "IN PLACE /NOCOPY");
 }
 
 TEST(UpperCaseCopy, KeepsAllOf255Bytes) {
-  CountedString text = Text(std::string(255, 'q'));
+  CountedString text = Counted(std::string(255, 'q'));
   CountedString upper;
   UpperCaseCopy(text, upper);
-  EXPECT_EQ(Str(upper), std::string(255, 'Q'));
+  EXPECT_EQ(Text(upper), std::string(255, 'Q'));
 }
 
 TEST(ParseGuardSwitches, RecognisesWholeParametersInAnyCase) {
@@ -195,14 +188,14 @@ TEST(InfectedCopyName, ReplacesTheExtensionOfTheFileNameOnly) {
   };
   for (const Case& c : cases) {
     CountedString name;
-    InfectedCopyName(Text(c.path), name);
-    EXPECT_EQ(Str(name), c.copy) << "path " << c.path;
+    InfectedCopyName(Counted(c.path), name);
+    EXPECT_EQ(Text(name), c.copy) << "path " << c.path;
   }
 }
 
 TEST(InfectedCopyName, KeepsAtMost255Bytes) {
   CountedString name;
-  InfectedCopyName(Text(std::string(253, 'A')), name);
+  InfectedCopyName(Counted(std::string(253, 'A')), name);
   EXPECT_EQ(name.length, 255);
 }
 

@@ -6,21 +6,12 @@
 
 #include "fields/Float48.h"
 #include "fields/Numbers.h"
+#include "float48_hex.h"
+#include "test_text.h"
 
 namespace {
 
 using Bytes = std::array<uint8_t, 6>;
-
-CountedString Counted(const std::string& s) {
-  CountedString c{};
-  c.length = static_cast<uint8_t>(s.size());
-  for (size_t i = 0; i < s.size(); ++i) c.chars[i] = static_cast<uint8_t>(s[i]);
-  return c;
-}
-
-std::string Text(const CountedString& c) {
-  return std::string(reinterpret_cast<const char*>(c.chars), c.length);
-}
 
 Float48 Real(const Bytes& b) {
   Float48 f;

@@ -14,6 +14,8 @@
 
 #include "fields/Float48.h"
 #include "fields/Numbers.h"
+#include "float48_hex.h"
+#include "test_text.h"
 
 namespace {
 
@@ -501,21 +503,7 @@ std::string RefFormatReal(const Float48& bytes, int width, int decimals) {
 }
 
 // --- Value generators.
-std::string Hex(const Float48& f) {
-  char buffer[20];
-  snprintf(buffer, sizeof buffer, "%02X %02X %02X %02X %02X %02X", f.bytes[0], f.bytes[1],
-           f.bytes[2], f.bytes[3], f.bytes[4], f.bytes[5]);
-  return buffer;
-}
-
 std::string Show(const Rounded& r) { return r.overflow ? "overflow" : Hex(ToBytes(r.value)); }
-
-CountedString Counted(const std::string& s) {
-  CountedString c{};
-  c.length = static_cast<uint8_t>(s.size());
-  for (size_t i = 0; i < s.size(); ++i) c.chars[i] = static_cast<uint8_t>(s[i]);
-  return c;
-}
 
 constexpr uint64_t kOne = uint64_t(1) << 39;
 

@@ -2,37 +2,20 @@
 #include <gtest/gtest.h>
 #include <stdint.h>
 
-#include <cstring>
 #include <string>
 
 #include "fields/FieldScanner.h"
 #include "fields/Numbers.h"
+#include "float48_hex.h"
+#include "test_text.h"
 
 namespace {
-
-CountedString Counted(const std::string& s) {
-  CountedString c{};
-  c.length = static_cast<uint8_t>(s.size());
-  memcpy(c.chars, s.data(), s.size());
-  return c;
-}
-
-std::string Text(const CountedString& c) {
-  return std::string(reinterpret_cast<const char*>(c.chars), c.length);
-}
 
 Float48 RealOf(const char* text) {
   Float48 value;
   int16_t error;
   Numbers::ParseReal(Counted(text), value, error);
   return value;
-}
-
-std::string Hex(const Float48& f) {
-  char buffer[20];
-  snprintf(buffer, sizeof buffer, "%02X %02X %02X %02X %02X %02X", f.bytes[0], f.bytes[1],
-           f.bytes[2], f.bytes[3], f.bytes[4], f.bytes[5]);
-  return buffer;
 }
 
 constexpr const char* kNotScanned = nullptr;

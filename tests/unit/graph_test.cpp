@@ -5,14 +5,9 @@
 #include "graph/CurrentMode.h"
 #include "graph/Graph.h"
 #include "platform/host/FakeMachine.h"
+#include "test_text.h"
 
 namespace {
-
-CountedString Text(const std::string& s) {
-  CountedString t{};
-  AssignText(t, reinterpret_cast<const uint8_t*>(s.data()), s.size());
-  return t;
-}
 
 class GraphTest : public ::testing::Test {
  protected:
@@ -26,7 +21,7 @@ class GraphTest : public ::testing::Test {
   // InitGraph(CGA, mode, path); returns GraphResult and checks the driver variable follows it.
   int16_t Init(int16_t mode = Graph::kCgaHi, const std::string& path = "") {
     int16_t driver = Graph::kCga;
-    Graph::InitGraph(driver, mode, Text(path));
+    Graph::InitGraph(driver, mode, Counted(path));
     int16_t result = Graph::GraphResult();
     EXPECT_EQ(driver, result == Graph::kOk ? Graph::kCga : result);
     return result;
@@ -115,7 +110,7 @@ TEST_F(GraphTest, UnknownModeAndDriver) {
   EXPECT_EQ(Init(-1), Graph::kInvalidMode);
   EXPECT_TRUE(Fake::machine().blocks.empty());
   int16_t driver = Graph::kEga, mode = 0;
-  Graph::InitGraph(driver, mode, Text(""));
+  Graph::InitGraph(driver, mode, Counted(""));
   EXPECT_EQ(Graph::GraphResult(), Graph::kInvalidDriver);
   EXPECT_TRUE(Fake::machine().modeSets.empty());
 }
