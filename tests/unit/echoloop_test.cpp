@@ -85,15 +85,22 @@ TEST_F(EchoLoopTest, EchoesWordIntegerAndRealInFixedColumns) {
 }
 
 TEST_F(EchoLoopTest, TheScanStopsAtTheEndOfTheLineOrAtAnInvalidInteger) {
-  Run({"abc"});
-  EXPECT_EQ(Demo::ScanPos, 0);
-  SetUp();
-  Run({"   "});
-  EXPECT_EQ(Demo::WordField.length, 0);
-  EXPECT_EQ(Demo::ScanPos, 0);
-  SetUp();
-  Run({"x 12abc 3"});
-  EXPECT_EQ(Demo::ScanPos, -8);
+  struct Case {
+    const char* line;
+    int16_t scanPos;
+    int wordLength;
+  } cases[] = {
+      {"abc", 0, 3},
+      {"   ", 0, 0},
+      {"x 12abc 3", -8, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    SetUp();
+    Run({c.line});
+    EXPECT_EQ(Demo::ScanPos, c.scanPos);
+    EXPECT_EQ(Demo::WordField.length, c.wordLength);
+  }
 }
 
 TEST_F(EchoLoopTest, AnEditedLineIsEchoedAsItEndsNotAsTyped) {

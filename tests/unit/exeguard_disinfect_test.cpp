@@ -35,18 +35,19 @@ TEST_F(Repair, SavesTheInfectedFileFirst) {
 }
 
 TEST_F(Repair, NoCopyTouchesNoCopy) {
-  Install();
-  InfectAppending();
-  M().files[kCopy].bytes = {1, 2, 3};
-  EXPECT_EQ(Start(" /NOCOPY /NOALARM"), StatusCuredAutomatically);
-  EXPECT_EQ(M().files[kCopy].bytes, (std::vector<uint8_t>{1, 2, 3}));
-  EXPECT_EQ(ProgramBytes(), installed_);
-
-  SetUp();
-  Install();
-  InfectAppending();
-  EXPECT_EQ(Start(" /NOCOPY /NOALARM"), StatusCuredAutomatically);
-  EXPECT_EQ(M().files.count(kCopy), 0u);
+  for (bool oldCopy : {true, false}) {
+    SCOPED_TRACE(oldCopy ? "an old copy there" : "no copy there");
+    SetUp();
+    Install();
+    InfectAppending();
+    if (oldCopy) M().files[kCopy].bytes = {1, 2, 3};
+    EXPECT_EQ(Start(" /NOCOPY /NOALARM"), StatusCuredAutomatically);
+    EXPECT_EQ(ProgramBytes(), installed_);
+    ASSERT_EQ(M().files.count(kCopy), oldCopy ? 1u : 0u);
+    if (oldCopy) {
+      EXPECT_EQ(M().files[kCopy].bytes, (std::vector<uint8_t>{1, 2, 3}));
+    }
+  }
 }
 
 // A program named *.VIR is its own copy's name: creating the copy would empty the running

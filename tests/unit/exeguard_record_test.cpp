@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "exeguard/GuardInternal.h"
 #include "exeguard/GuardRecord.h"
@@ -90,20 +91,28 @@ TEST(ParseGuardSwitches, ReadsALongTailToItsLastByte) {
   EXPECT_EQ(s.NoCopy, 1);
 }
 
-TEST(GuardRecord, HasThePackedLayoutOfTheFile) {
+// The record goes to and from the file as its raw bytes: they must be the file's encoding, the
+// fields in order without gaps, every word low byte first.
+TEST(GuardRecord, ItsBytesAreTheFilesEncoding) {
   GuardRecord r{};
-  r.StoredHeader[0] = 0x5A4D;
+  std::vector<uint8_t> file;
+  auto put = [&file](uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) file.push_back(uint8_t(value >> (8 * i)));
+  };
+  for (unsigned i = 0; i < kHeaderWords; ++i) {
+    r.StoredHeader[i] = static_cast<uint16_t>(0x5A4D + 0x0101 * i);
+    put(r.StoredHeader[i], 2);
+  }
   r.StoredLength = 0x01020304;
+  put(0x01020304, 4);
   r.Installed = 1;
+  put(1, 1);
   r.MaskWord = 0xA1B2;
-  const uint8_t* b = reinterpret_cast<const uint8_t*>(&r);
-  EXPECT_EQ(b[0], 0x4D);
-  EXPECT_EQ(b[1], 0x5A);
-  EXPECT_EQ(b[28], 0x04);
-  EXPECT_EQ(b[31], 0x01);
-  EXPECT_EQ(b[32], 1);
-  EXPECT_EQ(b[33], 0xB2);
-  EXPECT_EQ(b[34], 0xA1);
+  put(0xA1B2, 2);
+  ASSERT_EQ(file.size(), sizeof r);
+  EXPECT_EQ(std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(&r),
+                                 reinterpret_cast<const uint8_t*>(&r) + sizeof r),
+            file);
 }
 
 GuardRecord SampleRecord(uint16_t mask) {

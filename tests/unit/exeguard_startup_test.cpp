@@ -195,37 +195,45 @@ TEST_F(Verify, EveryOtherAnswerDisinfects) {
   }
 }
 
-TEST_F(Verify, NoQueryShowsTheAlarmAndAsksNothing) {
-  Install();
-  InfectAppending();
-  EXPECT_EQ(Start(" /noquery"), StatusCuredAutomatically);
-  EXPECT_EQ(M().stdoutBytes, kAlarm);
-  EXPECT_TRUE(M().stdinReads.empty());
-  EXPECT_EQ(ProgramBytes(), installed_);
-
-  SetUp();
-  Install();
-  InfectAtStart();
-  Fake::TypeKey('x');
-  EXPECT_EQ(Start(" /NOQUERY"), StatusVirusAtStart);
-  EXPECT_EQ(M().stdoutBytes.substr(0, kAlarm.size()), kAlarm);
-  EXPECT_TRUE(M().stdinReads.empty());
-  EXPECT_EQ(M().keyReads, 1);
-}
-
-TEST_F(Verify, NoAlarmIsSilent) {
-  Install();
-  InfectAppending();
-  EXPECT_EQ(Start(" /NOALARM"), StatusCuredAutomatically);
-  EXPECT_EQ(ProgramBytes(), installed_);
-
-  SetUp();
-  Install();
-  InfectAtStart();
-  EXPECT_EQ(Start(" /NoAlarm /NOQUERY"), StatusVirusAtStart);
-  EXPECT_EQ(M().stdoutBytes, "");
-  EXPECT_TRUE(M().stdinReads.empty());
-  EXPECT_EQ(M().keyReads, 0);
+// /NOQUERY shows the alarm and asks nothing; /NOALARM shows nothing at all. Either way a virus
+// behind the program is removed, and one at its start stays.
+TEST_F(Verify, NoQueryAndNoAlarmAskNothing) {
+  struct Case {
+    const char* what;
+    void (*infect)();
+    const char* tail;
+    uint16_t key;       // typed before the start (0: none)
+    int status;
+    std::string shown;  // standard output, or its beginning (whole = false)
+    bool whole;
+    int keyReads;
+  } cases[] = {
+      {"virus behind, /noquery", [] { InfectAppending(); }, " /noquery", 0,
+       StatusCuredAutomatically, kAlarm, true, 0},
+      {"virus at the start, /NOQUERY", InfectAtStart, " /NOQUERY", 'x', StatusVirusAtStart, kAlarm,
+       false, 1},
+      {"virus behind, /NOALARM", [] { InfectAppending(); }, " /NOALARM", 0,
+       StatusCuredAutomatically, "", true, 0},
+      {"virus at the start, /NoAlarm /NOQUERY", InfectAtStart, " /NoAlarm /NOQUERY", 0,
+       StatusVirusAtStart, "", true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    Install();
+    c.infect();
+    const std::vector<uint8_t> infected = ProgramBytes();
+    if (c.key != 0) Fake::TypeKey(c.key);
+    EXPECT_EQ(Start(c.tail), c.status);
+    if (c.whole) {
+      EXPECT_EQ(M().stdoutBytes, c.shown);
+    } else {
+      EXPECT_EQ(M().stdoutBytes.substr(0, c.shown.size()), c.shown);
+    }
+    EXPECT_TRUE(M().stdinReads.empty());
+    EXPECT_EQ(M().keyReads, c.keyReads);
+    EXPECT_EQ(ProgramBytes(), c.status == StatusCuredAutomatically ? installed_ : infected);
+  }
 }
 
 TEST_F(Verify, AfterARepairTheNextStartIsClean) {

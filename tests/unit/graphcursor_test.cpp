@@ -135,11 +135,32 @@ TEST_F(CursorTest, ImageAndPlaceFollowTheAdapterTheModeAndTheCell) {
   }
 }
 
-TEST(CursorImages, AreTheStoredBytes) {
-  const uint8_t one[12] = {7, 0, 7, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0};
-  const uint8_t two[20] = {7, 0, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
-  EXPECT_EQ(0, memcmp(GraphInput::CursorImage1Bit, one, sizeof one));
-  EXPECT_EQ(0, memcmp(GraphInput::CursorImage2Bit, two, sizeof two));
+// Each image covers one 8x8 cell in its depth and holds just the rows that size needs, so that
+// PutImage reads nothing beyond it: two whole rows of the brightest colour make the bar, the
+// rest is clear (the blink tests above show where that lands on the screen).
+TEST(CursorImages, AreOneCellWithTheBarInTwoWholeRows) {
+  struct Case {
+    const char* what;
+    const uint8_t* image;
+    size_t size;
+    int bytesPerRow;
+    int barTop;
+  } cases[] = {
+      {"one bit a pixel", GraphInput::CursorImage1Bit, sizeof GraphInput::CursorImage1Bit, 1, 5},
+      {"two bits a pixel", GraphInput::CursorImage2Bit, sizeof GraphInput::CursorImage2Bit, 2, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int widthLess1 = c.image[0] | c.image[1] << 8, heightLess1 = c.image[2] | c.image[3] << 8;
+    EXPECT_EQ(widthLess1, 7);
+    EXPECT_EQ(heightLess1, 7);
+    ASSERT_EQ(c.size, 4u + 8 * c.bytesPerRow);
+    for (int row = 0; row < 8; ++row) {
+      const bool bar = row == c.barTop || row == c.barTop + 1;
+      for (int i = 0; i < c.bytesPerRow; ++i)
+        EXPECT_EQ(c.image[4 + row * c.bytesPerRow + i], bar ? 0xFF : 0x00) << "row " << row;
+    }
+  }
 }
 
 TEST(DetectGraph, NamesTheAdapterTheBiosReports) {

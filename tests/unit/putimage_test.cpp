@@ -60,22 +60,26 @@ class PutImageTest : public ::testing::TestWithParam<Layout> {
 };
 
 TEST(PutImageBits, LandInTheInterleavedBanksLeftmostPixelHighest) {
-  Fake::Reset();
-  CgaScreen::Enter(Graph::kCgaHi);
-  const uint8_t rows[] = {7, 0, 1, 0, 0xFF, 0x81};  // 8x2 at row 7: odd bank, then even
-  Graph::PutImage(8, 7, rows, Graph::kXorPut);
-  std::vector<uint8_t> expected(CgaScreen::kFrameSize, 0);
-  expected[0x2000 + 3 * 80 + 1] = 0xFF;
-  expected[4 * 80 + 1] = 0x81;
-  EXPECT_EQ(Frame(), expected);
-
-  Fake::Reset();
-  CgaScreen::Enter(Graph::kCgaC0);
-  const uint8_t colours[] = {3, 0, 0, 0, 0b11100100};  // colours 3, 2, 1, 0 from the left
-  Graph::PutImage(4, 1, colours, Graph::kXorPut);
-  expected.assign(CgaScreen::kFrameSize, 0);
-  expected[0x2000 + 1] = 0b11100100;
-  EXPECT_EQ(Frame(), expected);
+  struct Case {
+    const char* what;
+    int16_t mode, x, y;
+    std::vector<uint8_t> image;
+    std::vector<std::pair<size_t, uint8_t>> bytes;  // what the frame holds afterwards
+  } cases[] = {
+      {"8x2 at row 7: odd bank, then even", Graph::kCgaHi, 8, 7, {7, 0, 1, 0, 0xFF, 0x81},
+       {{0x2000 + 3 * 80 + 1, 0xFF}, {4 * 80 + 1, 0x81}}},
+      {"colours 3, 2, 1, 0 from the left", Graph::kCgaC0, 4, 1, {3, 0, 0, 0, 0b11100100},
+       {{0x2000 + 1, 0b11100100}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fake::Reset();
+    CgaScreen::Enter(c.mode);
+    Graph::PutImage(c.x, c.y, c.image.data(), Graph::kXorPut);
+    std::vector<uint8_t> expected(CgaScreen::kFrameSize, 0);
+    for (auto [offset, value] : c.bytes) expected[offset] = value;
+    EXPECT_EQ(Frame(), expected);
+  }
 }
 
 // Each position puts a 13x5 image (unaligned in both layouts) on a random screen and compares
