@@ -53,6 +53,8 @@ void DetectGraph(int16_t& driver, int16_t& mode);
 // The mode in use (kNoInitGraph is reported when none).
 int16_t GetGraphMode();
 // Draws an image (width-1, height-1 words, then the rows) with its top left corner at x, y.
-void PutImage(int16_t x, int16_t y, const void* image, uint16_t operation);
+// imageSize is the bytes the caller gives, the two words included: rows beyond them are not
+// read (an image packed for fewer bits a pixel than the mode's is cut to the rows it holds).
+void PutImage(int16_t x, int16_t y, const void* image, uint16_t imageSize, uint16_t operation);
 
 }  // namespace Graph

@@ -48,6 +48,18 @@ int16_t CheckHeader(const DriverHeader& header, uint32_t fileSize) {
   return kOk;
 }
 
+// Whether the drawing code can address the memory a mode record describes: 1 or 2 bits a pixel,
+// at least one bank, pixels, a row that holds them, and the last byte of every bank's last row
+// inside one 64 KiB segment (a bound that counts each bank as if it held the last row).
+bool UsableMode(const DriverMode& mode) {
+  const uint8_t bits = mode.bitsPerPixel;
+  if (uint8_t(bits - 1) > 1 || mode.banks == 0 || mode.width == 0 || mode.height == 0) return false;
+  const uint32_t rowBits = uint32_t(mode.width) << (bits - 1);
+  const uint32_t rowsPerBank = (mode.height - 1) / mode.banks + 1;
+  const uint32_t end = uint32_t(mode.banks - 1) * mode.bankSize + rowsPerBank * mode.bytesPerRow;
+  return rowBits <= uint32_t(mode.bytesPerRow) * 8 && end <= 0x10000;
+}
+
 // Reads and checks the driver file into a heap block; kOk or the reason it is unusable.
 int16_t LoadDriver(const CountedString& directory) {
   CountedString file;
@@ -65,9 +77,16 @@ int16_t LoadDriver(const CountedString& directory) {
     outcome = kNoLoadMem;
   if (outcome == kOk) {
     uint16_t sum = 0;
-    if (Dos::ReadFileFar(handle, driverSegment, header.size) != header.size) outcome = kInvalidDriver;
-    for (uint16_t i = sizeof(DriverHeader); i < header.size; ++i) sum += Far::PeekByte(driverSegment, i);
+    if (Dos::ReadFileFar(handle, driverSegment, header.size) != header.size)
+      outcome = kInvalidDriver;
+    for (uint16_t i = sizeof(DriverHeader); i < header.size; ++i)
+      sum += Far::PeekByte(driverSegment, i);
     if (sum != header.checksum) outcome = kInvalidDriver;
+    for (uint16_t i = 0; outcome == kOk && i < header.modeCount; ++i) {
+      DriverMode mode;
+      Far::CopyIn(&mode, driverSegment, sizeof(DriverHeader) + i * sizeof(DriverMode), sizeof mode);
+      if (!UsableMode(mode)) outcome = kInvalidDriver;
+    }
     if (outcome != kOk) ReleaseDriver();
   }
   driverModes = header.modeCount;

@@ -5,11 +5,15 @@
 
 namespace Graph {
 
+namespace {
+constexpr uint16_t kImageHeaderBytes = 4;  // width - 1, height - 1
+}  // namespace
+
 // An image is the mode's own packing: leftmost pixel in the top bits of a byte, each row padded
 // to whole bytes. Only copy and exclusive or are drawn; any other operation draws as XOR.
-void PutImage(int16_t x, int16_t y, const void* image, uint16_t operation) {
+void PutImage(int16_t x, int16_t y, const void* image, uint16_t imageSize, uint16_t operation) {
   const DriverMode* mode = CurrentMode();
-  if (mode == nullptr) return;
+  if (mode == nullptr || imageSize < kImageHeaderBytes) return;
   const uint8_t* source = static_cast<const uint8_t*>(image);
   uint16_t width = uint16_t(source[0] | source[1] << 8) + 1u;
   uint16_t height = uint16_t(source[2] | source[3] << 8) + 1u;
@@ -23,6 +27,9 @@ void PutImage(int16_t x, int16_t y, const void* image, uint16_t operation) {
   const uint8_t bits = mode->bitsPerPixel;
   const uint8_t pixel = uint8_t(0xFF00u >> bits);  // the leftmost pixel of a byte
   const uint16_t rowBits = width * bits;
+  // Only the rows the caller gave: an image made for fewer bits a pixel is shorter.
+  const uint16_t given = (imageSize - kImageHeaderBytes) / ((rowBits + 7) / 8);
+  if (rows > given) rows = given;
   for (uint16_t line = uint16_t(y); rows != 0; --rows, ++line, source += (rowBits + 7) / 8) {
     uint16_t base =
         (line % mode->banks) * mode->bankSize + (line / mode->banks) * mode->bytesPerRow;

@@ -1,5 +1,6 @@
 """Edges of the program's surroundings, end to end in DOSBox: the program's path under DOS 2.x
-and with an environment that holds no strings.
+and with an environment that holds no strings, and a driver file whose checksum is right but
+whose mode records are not.
 
 Each case in CASES is one CTest test (python3 test_edges.py NAME)."""
 
@@ -57,9 +58,40 @@ def case_environment_without_strings():
         expect_equal(len(db.read(exe)), len(pristine), "length after installation")
 
 
+def driver_with(changes):
+    """CGA.BGI as built with bytes of its mode records changed and its checksum made right."""
+    bgi = bytearray(db.built("CGA.BGI"))
+    for record, field, value in changes:
+        bgi[16 + 16 * record + field] = value
+    total = sum(bgi[16:]) & 0xFFFF
+    bgi[10:12] = total.to_bytes(2, "little")
+    return bytes(bgi)
+
+
+def case_driver_mode_records_are_validated():
+    # Field offsets in a mode record: 2 bits a pixel, 3 banks, 10 bytes a row (low byte).
+    broken = {"BANKS": [(4, 3, 0)], "BITS": [(0, 2, 3)], "ROWS": [(4, 11, 0x40)]}
+    with db.Bench("records") as bench:
+        root = bench.folder("d")
+        for name, changes in broken.items():
+            bench.drive(subdir=name)
+            db.write(os.path.join(root, name, "CGA.BGI"), driver_with(changes))
+        bench.drive(subdir="GOOD")
+        db.write(os.path.join(root, "GOOD", "CGA.BGI"), driver_with([]))
+        names = list(broken) + ["GOOD"]
+        s = bench.run([Step("DEMO.EXE /NOANTI", cwd="D:\\" + n, stdout=True) for n in names])
+        failure = db.cp866("Ошибка при установке графического режима\r\n")
+        for n, name in enumerate(broken, 1):
+            expect_equal(s.transcript(n), failure, "transcript with %s" % name)
+            expect_equal(s.rc(n), 0, "exit code with %s" % name)
+        expect_equal(s.transcript(len(names)), report("Контроль блокирован ключом /NOANTI"),
+                     "transcript with the driver file as built")
+
+
 CASES = [
     case_program_path_only_from_dos_3,
     case_environment_without_strings,
+    case_driver_mode_records_are_validated,
 ]
 
 if __name__ == "__main__":

@@ -1,9 +1,10 @@
 // InitGraph, GraphResult, CloseGraph and GetGraphMode against the fake file system and BIOS.
+#include "graph/Graph.h"
+
 #include <gtest/gtest.h>
 
 #include "cga_driver.h"
 #include "graph/CurrentMode.h"
-#include "graph/Graph.h"
 #include "platform/host/FakeMachine.h"
 #include "test_text.h"
 
@@ -93,6 +94,65 @@ TEST_F(GraphTest, RejectsUnusableDriverFilesAndLeavesTheScreenAlone) {
     EXPECT_EQ(Init(), c.result);
     EXPECT_TRUE(Fake::machine().modeSets.empty());
     EXPECT_TRUE(Fake::machine().blocks.empty());
+    EXPECT_TRUE(Fake::machine().handles.empty()) << "the driver file is closed";
+  }
+}
+
+// A driver file with a correct checksum is still refused (-4) when any of its mode records, the
+// mode asked for or another, describes memory the drawing code cannot address: no bank, bits a
+// pixel other than 1 or 2, no pixels, a row too short for its pixels, or more than one 64 KiB
+// segment. The record's last byte may end the segment exactly.
+TEST_F(GraphTest, ValidatesEveryModeRecord) {
+  enum Field { kBits = 2, kBanks = 3, kWidth = 4, kHeight = 6, kBytesPerRow = 10, kBankSize = 12 };
+  struct Change {
+    int record;  // 0-3: four-colour modes, 4: the 640x200 mode InitGraph asks for
+    Field field;
+    uint16_t value;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Change> changes;
+    int16_t result;
+  };
+  const Case cases[] = {
+      {"0 banks in the mode asked for", {{4, kBanks, 0}}, Graph::kInvalidDriver},
+      {"0 banks in another mode", {{0, kBanks, 0}}, Graph::kInvalidDriver},
+      {"0 bits a pixel", {{1, kBits, 0}}, Graph::kInvalidDriver},
+      {"3 bits a pixel", {{4, kBits, 3}}, Graph::kInvalidDriver},
+      {"8 bits a pixel", {{2, kBits, 8}}, Graph::kInvalidDriver},
+      {"no width", {{3, kWidth, 0}}, Graph::kInvalidDriver},
+      {"no height", {{4, kHeight, 0}}, Graph::kInvalidDriver},
+      {"a row one byte too short", {{4, kBytesPerRow, 79}}, Graph::kInvalidDriver},
+      {"a two-bit row one byte too short", {{0, kBytesPerRow, 79}}, Graph::kInvalidDriver},
+      {"rows past 64 KiB", {{4, kBytesPerRow, 656}}, Graph::kInvalidDriver},
+      {"banks past 64 KiB", {{0, kBankSize, 0xF000}}, Graph::kInvalidDriver},
+      {"exactly 64 KiB", {{0, kBanks, 1}, {0, kHeight, 256}, {0, kBytesPerRow, 256}}, Graph::kOk},
+      {"one byte more",
+       {{0, kBanks, 1}, {0, kHeight, 256}, {0, kBytesPerRow, 257}},
+       Graph::kInvalidDriver},
+      {"one bank, a row that just holds its pixels",
+       {{4, kBanks, 1}, {4, kBytesPerRow, 80}},
+       Graph::kOk},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fake::Reset();
+    Graph::SetUpGraphLibrary();
+    std::vector<uint8_t> bytes = CgaDriverBytes();
+    for (const Change& change : c.changes) {
+      size_t at =
+          sizeof(Graph::DriverHeader) + change.record * sizeof(Graph::DriverMode) + change.field;
+      bytes[at] = uint8_t(change.value);
+      if (change.field >= kWidth) bytes[at + 1] = uint8_t(change.value >> 8);
+    }
+    uint16_t sum = 0;  // the checksum made right again
+    for (size_t i = sizeof(Graph::DriverHeader); i < bytes.size(); ++i)
+      sum = uint16_t(sum + bytes[i]);
+    bytes[10] = uint8_t(sum), bytes[11] = uint8_t(sum >> 8);
+    PutDriver(bytes);
+    EXPECT_EQ(Init(), c.result);
+    EXPECT_EQ(Fake::machine().modeSets.empty(), c.result != Graph::kOk);
+    EXPECT_EQ(Fake::machine().blocks.size(), c.result == Graph::kOk ? 1u : 0u);
     EXPECT_TRUE(Fake::machine().handles.empty()) << "the driver file is closed";
   }
 }

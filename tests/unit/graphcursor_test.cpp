@@ -120,6 +120,14 @@ TEST_F(CursorTest, ImageAndPlaceFollowTheAdapterTheModeAndTheCell) {
       {"last row: one bit cut to row 199", Graph::kCgaHi, cga, 1, 25, Bar(0, {199}, 1)},
       {"last row: two bits cut away", Graph::kCgaC0, cga, 1, 25, {}},
       {"last column of 320x200", Graph::kCgaC0, cga, 40, 1, Bar(312, {8, 9}, 3)},
+      // Any other adapter gets the one-bit image in every mode: at two bits a pixel its 8 bytes
+      // of rows hold four rows of 8 pixels, and no more than those 8 bytes are read.
+      {"VGA 320x200: the one-bit image, its four rows of two bits",
+       Graph::kCgaC0,
+       vga,
+       1,
+       1,
+       {{4, 4, 3}, {5, 4, 3}, {6, 4, 3}, {7, 4, 3}, {0, 5, 3}, {1, 5, 3}, {2, 5, 3}, {3, 5, 3}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

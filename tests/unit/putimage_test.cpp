@@ -2,6 +2,7 @@
 // which images the screen's edges cut or refuse.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 
 #include "cga_screen.h"
@@ -27,6 +28,7 @@ struct Image {
   int width, height, bits;
   std::vector<uint8_t> bytes;
   int RowBytes() const { return (width * bits + 7) / 8; }
+  uint16_t Size() const { return uint16_t(bytes.size()); }
   int At(int x, int y) const {
     int bit = x * bits;
     return (bytes[4 + y * RowBytes() + bit / 8] >> (8 - bits - bit % 8)) & ((1 << bits) - 1);
@@ -75,7 +77,7 @@ TEST(PutImageBits, LandInTheInterleavedBanksLeftmostPixelHighest) {
     SCOPED_TRACE(c.what);
     Fake::Reset();
     CgaScreen::Enter(c.mode);
-    Graph::PutImage(c.x, c.y, c.image.data(), Graph::kXorPut);
+    Graph::PutImage(c.x, c.y, c.image.data(), uint16_t(c.image.size()), Graph::kXorPut);
     std::vector<uint8_t> expected(CgaScreen::kFrameSize, 0);
     for (auto [offset, value] : c.bytes) expected[offset] = value;
     EXPECT_EQ(Frame(), expected);
@@ -115,7 +117,7 @@ TEST_P(PutImageTest, XorCombinesEveryPixelAndTheEdgesCutOrRefuse) {
     Image image = RandomImage(w, h, layout.bits, random);
     std::vector<uint8_t> before = RandomFrame(random);
     CgaScreen::Fill(before);
-    Graph::PutImage(int16_t(c.x), int16_t(c.y), image.bytes.data(), Graph::kXorPut);
+    Graph::PutImage(int16_t(c.x), int16_t(c.y), image.bytes.data(), image.Size(), Graph::kXorPut);
     std::vector<uint8_t> after = Frame();
     int wrong = 0;
     for (int y = 0; y < 200; ++y)
@@ -126,7 +128,7 @@ TEST_P(PutImageTest, XorCombinesEveryPixelAndTheEdgesCutOrRefuse) {
           ADD_FAILURE() << "pixel " << x << "," << y;
       }
     EXPECT_EQ(wrong, 0);
-    Graph::PutImage(int16_t(c.x), int16_t(c.y), image.bytes.data(), Graph::kXorPut);
+    Graph::PutImage(int16_t(c.x), int16_t(c.y), image.bytes.data(), image.Size(), Graph::kXorPut);
     EXPECT_TRUE(Frame() == before) << "the same image put twice restores the screen";
   }
 }
@@ -137,7 +139,7 @@ TEST_P(PutImageTest, CopyReplacesThePixelsUnderTheImageOnly) {
   Image image = RandomImage(11, 3, layout.bits, random);
   std::vector<uint8_t> before = RandomFrame(random);
   CgaScreen::Fill(before);
-  Graph::PutImage(5, 9, image.bytes.data(), Graph::kCopyPut);
+  Graph::PutImage(5, 9, image.bytes.data(), image.Size(), Graph::kCopyPut);
   std::vector<uint8_t> after = Frame();
   for (int y = 0; y < 200; ++y)
     for (int x = 0; x < layout.width; ++x) {
@@ -150,8 +152,42 @@ TEST_P(PutImageTest, CopyReplacesThePixelsUnderTheImageOnly) {
 TEST_P(PutImageTest, AnImageWiderThanAnyScreenIsRefused) {
   std::vector<uint8_t> image(4 + 2, 0xFF);  // width 65536: the stored width - 1 is FFFFh
   image[2] = image[3] = 0;
-  Graph::PutImage(0, 0, image.data(), Graph::kXorPut);
+  Graph::PutImage(0, 0, image.data(), uint16_t(image.size()), Graph::kXorPut);
   EXPECT_EQ(Frame(), std::vector<uint8_t>(CgaScreen::kFrameSize, 0));
+}
+
+// The caller says how many bytes it gives; only whole rows among them are drawn, and nothing
+// past them is read (each image is a heap block of exactly that size, so ASan sees any read).
+TEST_P(PutImageTest, ReadsNoMoreOfTheImageThanItWasGiven) {
+  const Layout& layout = GetParam();
+  std::mt19937 random(7);
+  const Image image = RandomImage(12, 4, layout.bits, random);  // rows of 2 or 3 bytes
+  const int row = image.RowBytes();
+  struct Case {
+    int size;
+    int rowsDrawn;
+  };
+  const Case cases[] = {
+      {0, 0},           {3, 0},           {4, 0},
+      {4 + row - 1, 0}, {4 + row, 1},     {4 + 3 * row + 1, 3},
+      {4 + 4 * row, 4}, {4 + 9 * row, 4},  // more than the image holds: its own height counts
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.size << " bytes");
+    std::vector<uint8_t> given = image.bytes;
+    given.resize(c.size, 0xFF);
+    auto block = std::make_unique<uint8_t[]>(c.size + (c.size == 0));
+    std::copy(given.begin(), given.end(), block.get());
+    CgaScreen::Fill(std::vector<uint8_t>(CgaScreen::kFrameSize, 0));
+    Graph::PutImage(3, 10, block.get(), uint16_t(c.size), Graph::kXorPut);
+    std::vector<uint8_t> after = Frame();
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < layout.width; ++x) {
+        bool inside = x >= 3 && x < 15 && y >= 10 && y < 10 + c.rowsDrawn;
+        ASSERT_EQ(Pixel(after, layout.bits, x, y), inside ? image.At(x - 3, y - 10) : 0)
+            << x << "," << y;
+      }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLayouts, PutImageTest, ::testing::Values(kHigh, kFour),
@@ -164,7 +200,7 @@ TEST(PutImageOutsideGraphics, DrawsNothing) {
   CgaScreen::Enter(Graph::kCgaHi);
   Graph::CloseGraph();
   const uint8_t bar[] = {7, 0, 0, 0, 0xFF};
-  Graph::PutImage(0, 0, bar, Graph::kXorPut);
+  Graph::PutImage(0, 0, bar, sizeof bar, Graph::kXorPut);
   EXPECT_EQ(Frame(), std::vector<uint8_t>(CgaScreen::kFrameSize, 0));
 }
 
