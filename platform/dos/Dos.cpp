@@ -98,7 +98,7 @@ bool SeekFile(Handle handle, uint8_t method, int32_t offset, uint32_t& position)
 
 bool CommitFile(Handle handle) {
   Registers r = OurRegisters();
-  r.ax = 0x6800;
+  r.ah = 0x68;
   r.bx = handle;
   // Before DOS 3.3 the call is unknown (error 1): nothing to do, the close writes back.
   return Call(r) || r.ax == kErrorInvalidFunction;

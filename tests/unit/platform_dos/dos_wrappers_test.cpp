@@ -240,6 +240,29 @@ TEST_F(DosWrappers, HandleCallsPassTheHandleInBx) {
   }
 }
 
+TEST_F(DosWrappers, CommitFailsOnlyWhenDosKnowsTheCall) {
+  struct Case {
+    const char* name;
+    Answer answer;
+    bool ok;
+  } cases[] = {
+      {"written back", kNothing, true},
+      {"write-protected disk, critical error failed", Fails(83), false},
+      {"bad handle", Fails(6), false},
+      {"DOS before 3.3: unknown call, the close writes back", Fails(1), true},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    ScriptedGate::Script(c.answer);
+    EXPECT_EQ(Dos::CommitFile(7), c.ok) << c.name;
+    ExpectCall(Block([](Registers& r) {
+                 r.ah = 0x68;
+                 r.bx = 7;
+               }),
+               c.name);
+  }
+}
+
 TEST_F(DosWrappers, ProcessAndClockCallsReadTheirAnswerRegisters) {
   ScriptedGate::Script([](Registers& r) { r.bx = 0x0812; });
   EXPECT_EQ(Dos::PspSegment(), 0x0812);
