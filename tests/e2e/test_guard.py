@@ -413,6 +413,21 @@ def case_graphics_driver_missing_or_broken():
             expect(exe != db.built("DEMO.EXE"), "self-check did not install before graphics (%s)" % name)
 
 
+def case_no_adapter_for_the_cga_modes():
+    # A Hercules card (monochrome, no CGA modes): the self-check runs, then the failure message
+    # in text mode and exit code 0, as without a driver file, instead of a dialogue nobody sees.
+    with db.Bench("hercules") as bench:
+        d = bench.drive()
+        with bench.session([Step("DEMO.EXE", stdout=True), Step("DEMO.EXE")],
+                           machine="hercules") as s:
+            s.finish(timeout=30)
+        expect_transcript(s, 1, GRAPHICS_FAILURE)
+        for n in (1, 2):
+            expect_equal(s.rc(n), 0, "exit code of start %d on a Hercules card" % n)
+        expect(db.read(os.path.join(d, "DEMO.EXE")) != db.built("DEMO.EXE"),
+               "the self-check did not install before graphics")
+
+
 CASES = [
     case_first_and_second_start,
     case_second_start_changes_nothing,
@@ -429,6 +444,7 @@ CASES = [
     case_virus_at_start_noalarm,
     case_read_only_drive,
     case_graphics_driver_missing_or_broken,
+    case_no_adapter_for_the_cga_modes,
 ]
 
 if __name__ == "__main__":

@@ -175,6 +175,41 @@ TEST_F(GraphTest, UnknownModeAndDriver) {
   EXPECT_TRUE(Fake::machine().modeSets.empty());
 }
 
+TEST_F(GraphTest, NeedsAnAdapterThatShowsTheCgaModes) {
+  struct Case {
+    const char* what;
+    void (*adapter)(Fake::Machine&);
+    int16_t result;
+  };
+  const Case cases[] = {
+      {"CGA", [](Fake::Machine&) {}, Graph::kOk},
+      {"EGA", [](Fake::Machine& m) { m.hasEgaBios = true, m.equipment = 0; }, Graph::kOk},
+      {"VGA",
+       [](Fake::Machine& m) { m.hasVgaBios = true, m.displayCombination = 8, m.hasEgaBios = true; },
+       Graph::kOk},
+      {"MCGA", [](Fake::Machine& m) { m.hasVgaBios = true, m.displayCombination = 0x0C; },
+       Graph::kOk},
+      {"MDA or Hercules", [](Fake::Machine& m) { m.equipment = 0x0030; }, Graph::kNotDetected},
+      {"EGA on a mono display", [](Fake::Machine& m) { m.hasEgaBios = true, m.egaMono = 1; },
+       Graph::kNotDetected},
+      {"no display in the switches, no EGA BIOS", [](Fake::Machine& m) { m.equipment = 0; },
+       Graph::kNotDetected},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    PutDriver(CgaDriverBytes());
+    c.adapter(Fake::machine());
+    Fake::machine().videoMode = 7;
+    EXPECT_EQ(Init(), c.result);
+    if (c.result == Graph::kOk) continue;
+    EXPECT_TRUE(Fake::machine().modeSets.empty()) << "the screen is left alone";
+    EXPECT_TRUE(Fake::machine().blocks.empty());
+    EXPECT_TRUE(Fake::machine().handles.empty());
+    EXPECT_EQ(Graph::CurrentMode(), nullptr);
+  }
+}
+
 TEST_F(GraphTest, CloseWithoutInitChangesNothing) {
   Graph::CloseGraph();
   EXPECT_EQ(Graph::GraphResult(), Graph::kNoInitGraph);

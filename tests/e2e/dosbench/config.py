@@ -42,10 +42,15 @@ def mount(letter, path, cdrom=False):
     return "mount %s \"%s\"%s" % (letter, path, " -t cdrom" if cdrom else "")
 
 
-def session_conf(ctl_dir, d_dir, cdrom=False, extra_mounts=()):
+DEFAULT_MACHINE = "svga_s3"
+
+
+def session_conf(ctl_dir, d_dir, cdrom=False, extra_mounts=(), machine=DEFAULT_MACHINE):
     """A whole configuration: C: is the control folder holding RUN.BAT, D: the program's folder
-    (as a CD-ROM drive when cdrom), extra_mounts further (letter, folder) pairs."""
+    (as a CD-ROM drive when cdrom), extra_mounts further (letter, folder) pairs; machine the
+    emulated adapter (svga_s3, cga, hercules ...)."""
     lines = [mount("C", ctl_dir), mount("D", d_dir, cdrom)]
     lines += [mount(letter, path) for letter, path in extra_mounts]
     lines += ["C:", "CALL C:\\RUN.BAT", "EXIT"]
-    return CONF + "\n".join(lines) + "\n"
+    conf = CONF.replace("machine=" + DEFAULT_MACHINE, "machine=" + machine)
+    return conf + "\n".join(lines) + "\n"

@@ -14,7 +14,7 @@ import time
 from . import base, procs, screen
 from .base import BenchError
 from .batch import ControlFolder
-from .config import session_conf
+from .config import DEFAULT_MACHINE, session_conf
 
 # The echo loop's prompt: DEMO.EXE waits for a line behind it.
 PROMPT = "Строка, целое, вещественное: "
@@ -59,10 +59,12 @@ class Bench:
             shutil.copyfile(os.path.join(base.BUILD_DOS, "CGA.BGI"), os.path.join(target, "CGA.BGI"))
         return target
 
-    def session(self, steps, d=None, cdrom=False, extra_mounts=(), batch=None):
+    def session(self, steps, d=None, cdrom=False, extra_mounts=(), batch=None,
+                machine=DEFAULT_MACHINE):
         """DOSBox running the steps; or, with batch, that batch file text instead (benchmarks)."""
         self.sessions += 1
-        return Session(self, self.sessions, steps, d or self.folder("d"), cdrom, extra_mounts, batch)
+        return Session(self, self.sessions, steps, d or self.folder("d"), cdrom, extra_mounts, batch,
+                       machine)
 
     def run(self, steps, **kw):
         """A session that needs no keys beyond Esc at the prompt: runs it to its end."""
@@ -74,7 +76,8 @@ class Bench:
 class Session:
     """One DOSBox process running a batch of steps."""
 
-    def __init__(self, bench, number, steps, d_dir, cdrom, extra_mounts, batch=None):
+    def __init__(self, bench, number, steps, d_dir, cdrom, extra_mounts, batch=None,
+                 machine=DEFAULT_MACHINE):
         self.bench = bench
         self.steps = steps
         self.control = ControlFolder(bench.folder("c%d" % number))
@@ -82,7 +85,7 @@ class Session:
         self.control.prepare(steps, batch)
         self.conf = os.path.join(bench.root, "dosbox%d.conf" % number)
         with open(self.conf, "w") as f:
-            f.write(session_conf(self.ctl, d_dir, cdrom, extra_mounts))
+            f.write(session_conf(self.ctl, d_dir, cdrom, extra_mounts, machine))
         env = dict(os.environ, DISPLAY=bench.x.display, SDL_AUDIODRIVER="dummy")
         env.pop("SDL_VIDEODRIVER", None)
         self.log = open(os.path.join(bench.root, "dosbox%d.log" % number), "wb")
