@@ -1,5 +1,7 @@
 // ParseReal against strtod and FormatReal(…, 10, 4) against snprintf("%10.4f"), on the same
 // 10,000 texts: 1 to 12 significant digits, decimal exponents over the whole Float48 range.
+// And fieldecho's whole echo against the same echo with strtol, strtod and snprintf, on the
+// same 300,000 generated lines, both through the same buffered reading and writing.
 #include <benchmark/benchmark.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "fields/Numbers.h"
+#include "tools/EchoStream.h"
 
 namespace {
 
@@ -113,6 +116,112 @@ void BM_Snprintf(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kInputs);
 }
 BENCHMARK(BM_Snprintf);
+
+// 300,000 lines as a user types them: a word, an integer (decimal, sometimes hexadecimal, some
+// beyond 16 bits) and a real (plain, with decimals, with an exponent), separated by blanks or
+// commas; now and then a field left out or not a number.
+constexpr int kEchoLines = 300000;
+
+std::string RandomNumber(std::mt19937& rng) {
+  auto digits = [&](int n) {
+    std::string d;
+    for (int i = 0; i < n; ++i) d += static_cast<char>('0' + rng() % 10);
+    return d;
+  };
+  const char* sign = (rng() % 4 == 0) ? "-" : "";
+  switch (rng() % 8) {
+    case 0: return sign + std::to_string(rng() % 40000);
+    case 1: return std::to_string(static_cast<int>(rng() % 110000) - 40000);
+    case 2: {
+      char hex[16];
+      snprintf(hex, sizeof hex, "$%X", static_cast<unsigned>(rng() % 0x10000));
+      return hex;
+    }
+    case 3: return sign + digits(1 + rng() % 6) + "." + digits(1 + rng() % 6);
+    case 4: return digits(1 + rng() % 3) + "." + digits(rng() % 10);
+    case 5: return sign + digits(1) + "." + digits(rng() % 8) + "e" + std::to_string(rng() % 20);
+    case 6: return digits(1 + rng() % 4) + "e-" + std::to_string(1 + rng() % 9);
+    default: return (rng() % 2) ? "x1" : "1.2.3";
+  }
+}
+
+const std::string& EchoInput() {
+  static const std::string text = [] {
+    std::mt19937 rng(20240611);
+    std::string t;
+    const char* separators[] = {" ", " ", ",", "  ", " , "};
+    for (int i = 0; i < kEchoLines; ++i) {
+      t += "w" + std::to_string(i % 1000);
+      const int fields = (rng() % 16 == 0) ? 1 : 2;
+      for (int f = 0; f < fields; ++f) t += separators[rng() % 5] + RandomNumber(rng);
+      t += '\n';
+    }
+    return t;
+  }();
+  return text;
+}
+
+// The same echo with the C library: fields split at blanks and commas, the integer by strtol
+// (base 16 after '$', low 16 bits kept), the real by strtod, both columns by snprintf; a field
+// that is not wholly a number gives 0, a missing one keeps the number before.
+struct LibcEcho {
+  long intValue = 0;
+  double realValue = 0;
+
+  static bool NextField(const CountedString& line, size_t& at, char* field, size_t& length) {
+    while (at < line.length && line.chars[at] == ' ') ++at;
+    if (at >= line.length) return false;
+    length = 0;
+    while (at < line.length && line.chars[at] != ' ' && line.chars[at] != ',')
+      field[length++] = static_cast<char>(line.chars[at++]);
+    field[length] = '\0';
+    if (at < line.length && line.chars[at] == ',') ++at;
+    return true;
+  }
+
+  void operator()(const CountedString& line, FieldEcho::EchoOutput& output) {
+    char field[256];
+    size_t at = 0;
+    size_t length = 0;
+    if (NextField(line, at, field, length)) {
+      output.Append(reinterpret_cast<const uint8_t*>(field), length);
+      if (NextField(line, at, field, length)) {
+        char* end;
+        const bool hex = field[0] == '$';
+        long value = strtol(field + hex, &end, hex ? 16 : 10);
+        intValue = (end == field + length && length > size_t(hex)) ? static_cast<int16_t>(value) : 0;
+        if (NextField(line, at, field, length)) {
+          double real = strtod(field, &end);
+          realValue = (end == field + length && length > 0) ? real : 0;
+        }
+      }
+    }
+    char numbers[400];
+    int n = snprintf(numbers, sizeof numbers, "%10ld%10.4f\n", intValue, realValue);
+    output.Append(reinterpret_cast<const uint8_t*>(numbers), static_cast<size_t>(n));
+  }
+};
+
+template <typename Echo>
+void EchoBenchmark(benchmark::State& state) {
+  const std::string& text = EchoInput();
+  for (auto _ : state) {
+    FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+    FILE* out = fopen("/dev/null", "w");
+    if (in == nullptr || out == nullptr) abort();
+    Echo echo;
+    if (!FieldEcho::EchoLines(in, out, echo)) abort();
+    fclose(in);
+    fclose(out);
+  }
+  state.SetItemsProcessed(state.iterations() * kEchoLines);
+}
+
+void BM_EchoFieldecho(benchmark::State& state) { EchoBenchmark<FieldEcho::ProgramEcho>(state); }
+BENCHMARK(BM_EchoFieldecho)->Unit(benchmark::kMillisecond);
+
+void BM_EchoLibc(benchmark::State& state) { EchoBenchmark<LibcEcho>(state); }
+BENCHMARK(BM_EchoLibc)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,0 +1,103 @@
+// fieldecho's reading and writing: which lines the echo sees, whatever the block boundaries.
+#include "tools/EchoStream.h"
+
+#include <gtest/gtest.h>
+#include <stdio.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Notes every line it is given and echoes it back as "[line]".
+struct RecordingEcho {
+  std::vector<std::string> lines;
+  void operator()(const CountedString& line, FieldEcho::EchoOutput& output) {
+    lines.emplace_back(reinterpret_cast<const char*>(line.chars), line.length);
+    output.Append('[');
+    output.Append(line.chars, line.length);
+    output.Append(']');
+  }
+};
+
+struct Echoed {
+  bool ok;
+  std::vector<std::string> lines;
+  std::string output;
+};
+
+Echoed Echo(const std::string& input) {
+  FILE* in = fmemopen(const_cast<char*>(input.data()), input.size(), "r");
+  char* written = nullptr;
+  size_t size = 0;
+  FILE* out = open_memstream(&written, &size);
+  RecordingEcho echo;
+  Echoed result;
+  result.ok = FieldEcho::EchoLines(in, out, echo);
+  fclose(in);
+  fclose(out);
+  result.lines = echo.lines;
+  result.output.assign(written, size);
+  free(written);
+  return result;
+}
+
+std::string Line(size_t length, char c) { return std::string(length, c); }
+
+TEST(EchoStream, LinesAsTheEchoSeesThem) {
+  const size_t block = FieldEcho::kBufferSize;
+  struct Case {
+    const char* name;
+    std::string input;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"nothing", "", {}},
+      {"one line", "abc 1 2\n", {"abc 1 2"}},
+      {"last line without a line feed", "a\nb", {"a", "b"}},
+      {"empty lines count", "\n\nx\n", {"", "", "x"}},
+      {"carriage return stays", "a\r\nb\r\n", {"a\r", "b\r"}},
+      {"cut to 255 bytes", Line(300, 'x') + "\ny\n", {Line(255, 'x'), "y"}},
+      {"long line ending near a block boundary",
+       Line(block - 3, 'a') + "\n" + "bcdef\n",
+       {Line(255, 'a'), "bcdef"}},
+      {"line feed first in the next block", Line(block, 'a') + "\nz", {Line(255, 'a'), "z"}},
+      {"short line split by the boundary",
+       Line(block - 3, '\n') + "abcdef\n",
+       [&] {
+         std::vector<std::string> v(block - 3, "");
+         v.push_back("abcdef");
+         return v;
+       }()},
+      {"line longer than two blocks", Line(2 * block + 10, 'q') + "\nr", {Line(255, 'q'), "r"}},
+  };
+  for (const Case& c : cases) {
+    Echoed e = Echo(c.input);
+    EXPECT_TRUE(e.ok) << c.name;
+    EXPECT_EQ(e.lines, c.lines) << c.name;
+    std::string expected;
+    for (const std::string& l : c.lines) expected += "[" + l + "]";
+    EXPECT_EQ(e.output, expected) << c.name;
+  }
+}
+
+TEST(EchoStream, OutputLargerThanTheBufferArrivesWhole) {
+  std::string input;
+  for (int i = 0; i < 2000; ++i) input += Line(200, static_cast<char>('a' + i % 26)) + "\n";
+  Echoed e = Echo(input);
+  ASSERT_TRUE(e.ok);
+  EXPECT_EQ(e.lines.size(), 2000u);
+  EXPECT_EQ(e.output.size(), 2000u * 202);
+  EXPECT_EQ(e.output.substr(202 * 1999), "[" + Line(200, 'a' + 1999 % 26) + "]");
+}
+
+TEST(EchoStream, WriteFailureIsReported) {
+  FILE* in = fmemopen(const_cast<char*>("a 1 2\n"), 6, "r");
+  FILE* out = fopen("/dev/full", "w");
+  ASSERT_NE(out, nullptr);
+  FieldEcho::ProgramEcho echo;
+  EXPECT_FALSE(FieldEcho::EchoLines(in, out, echo));
+  fclose(in);
+  fclose(out);
+}
+
+}  // namespace

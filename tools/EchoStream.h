@@ -1,0 +1,114 @@
+// The echo of a whole byte stream, line by line, through buffers of its own in both directions:
+// the reading and writing of fieldecho, shared with the benchmark that times it against the
+// same echo written with the C library's conversions.
+//
+// Input is CP866 bytes, one line per line feed (a missing last line feed still ends a line);
+// nothing else is removed, so a carriage return stays part of the line. A line longer than 255
+// bytes is cut to 255.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "common/CountedString.h"
+#include "demo/EchoLine.h"
+#include "fields/Float48.h"
+
+namespace FieldEcho {
+
+constexpr size_t kBufferSize = 1 << 16;
+
+// Output gathered into one buffer and written when it is full or flushed.
+class EchoOutput {
+ public:
+  explicit EchoOutput(FILE* out) : out_(out) {}
+  EchoOutput(const EchoOutput&) = delete;
+  EchoOutput& operator=(const EchoOutput&) = delete;
+
+  void Append(const uint8_t* bytes, size_t count) {
+    if (count > kBufferSize - used_) Drain();
+    if (count > kBufferSize) {
+      ok_ = ok_ && fwrite(bytes, 1, count, out_) == count;
+      return;
+    }
+    memcpy(buffer_ + used_, bytes, count);
+    used_ += count;
+  }
+  void Append(uint8_t byte) { Append(&byte, 1); }
+  // Everything written out; false if any write failed.
+  bool Flush() {
+    Drain();
+    return fflush(out_) == 0 && ok_;
+  }
+
+ private:
+  void Drain() {
+    ok_ = ok_ && fwrite(buffer_, 1, used_, out_) == used_;
+    used_ = 0;
+  }
+
+  FILE* out_;
+  size_t used_ = 0;
+  bool ok_ = true;
+  uint8_t buffer_[kBufferSize];
+};
+
+// Calls echo(line, output) for every line of `in`, in blocks of kBufferSize bytes. False when
+// reading or writing failed.
+template <typename Echo>
+bool EchoLines(FILE* in, FILE* out, Echo& echo) {
+  uint8_t input[kBufferSize];
+  EchoOutput output(out);
+  CountedString line = {};
+  size_t count = 0;
+  bool pending = false;  // bytes of a line not yet ended
+  for (size_t got; (got = fread(input, 1, sizeof input, in)) > 0;) {
+    const uint8_t* p = input;
+    const uint8_t* const end = input + got;
+    while (p < end) {
+      const uint8_t* feed = static_cast<const uint8_t*>(memchr(p, '\n', end - p));
+      const uint8_t* stop = feed != nullptr ? feed : end;
+      size_t take = static_cast<size_t>(stop - p);
+      if (take > 255 - count) take = 255 - count;
+      memcpy(line.chars + count, p, take);
+      count += take;
+      if (feed == nullptr) {
+        pending = true;
+        break;
+      }
+      line.length = static_cast<uint8_t>(count);
+      echo(line, output);
+      count = 0;
+      pending = false;
+      p = feed + 1;
+    }
+  }
+  bool ok = ferror(in) == 0;
+  if (ok && pending) {
+    line.length = static_cast<uint8_t>(count);
+    echo(line, output);
+  }
+  return output.Flush() && ok;
+}
+
+// The echo of the program: word, then the integer and the real in their columns; the numbers
+// carry over from line to line.
+struct ProgramEcho {
+  int16_t intValue = 0;
+  Float48 realValue = {};
+  int16_t pos = 0;
+
+  void operator()(const CountedString& line, EchoOutput& output) {
+    CountedString word;
+    CountedString numbers;
+    Demo::ScanEchoFields(line, word, intValue, realValue, pos);
+    Demo::FormatEchoNumbers(intValue, realValue, numbers);
+    output.Append(word.chars, word.length);
+    output.Append(numbers.chars, numbers.length);
+    output.Append('\n');
+  }
+};
+
+}  // namespace FieldEcho
