@@ -1,4 +1,6 @@
 // The start-up check: installation, verification, the alarm and the question, and when to skip.
+#include <set>
+
 #include "exeguard_fixture.h"
 
 namespace {
@@ -35,22 +37,28 @@ TEST_F(Installation, FirstStartWritesTheRecordAndNothingElse) {
 }
 
 TEST_F(Installation, MaskWordComesFromTheTimeOfDay) {
-  Start();
-  std::vector<uint8_t> first = ProgramBytes();
-  SetUp();
-  M().hours = 3;
-  M().minutes = 7;
-  M().seconds = 1;
-  M().hundredths = 9;
-  Start();
-  std::vector<uint8_t> second = ProgramBytes();
-  EXPECT_NE(WordAt(first, kRecordPosition + 33), WordAt(second, kRecordPosition + 33));
-  // Both decode to the same header.
-  for (const std::vector<uint8_t>* file : {&first, &second}) {
+  struct Case {
+    uint8_t hours, minutes, seconds, hundredths;
+  } cases[] = {
+      {12, 34, 56, 78}, {3, 7, 1, 9}, {0, 0, 0, 0}, {0, 0, 0, 1}, {23, 59, 59, 99},
+  };
+  std::set<uint16_t> masks;
+  for (const Case& c : cases) {
+    SetUp();
+    M().hours = c.hours;
+    M().minutes = c.minutes;
+    M().seconds = c.seconds;
+    M().hundredths = c.hundredths;
+    Start();
+    const std::vector<uint8_t>& file = ProgramBytes();
+    const uint16_t mask = WordAt(file, kRecordPosition + 33);
+    EXPECT_TRUE(masks.insert(mask).second) << int(c.hours) << ":" << int(c.minutes) << ":"
+                                           << int(c.seconds) << "." << int(c.hundredths);
+    // Every mask decodes to the same header.
     GuardRecord record;
-    std::memcpy(&record, file->data() + kRecordPosition, sizeof record);
+    std::memcpy(&record, file.data() + kRecordPosition, sizeof record);
     MaskHeaderWords(record);
-    EXPECT_EQ(0, std::memcmp(record.StoredHeader, file->data(), 28));
+    EXPECT_EQ(0, std::memcmp(record.StoredHeader, file.data(), 28));
   }
 }
 
