@@ -123,9 +123,9 @@ bool DeviceInfo(Handle handle, uint16_t& info) {
 
 uint8_t MajorVersion() {
   Registers r = OurRegisters();
-  r.ax = 0x3000;
+  r.ah = 0x30;
   Call(r);
-  return r.ax & 0xFF;
+  return r.al;
 }
 
 uint16_t PspSegment() {

@@ -18,8 +18,9 @@ void ShowCode(uint8_t code, uint8_t colour) {
   // from the same cells (fontcal.py).
   Bios::SetCursorPosition(0, 2 + code / 32, 2 * (code % 32));
   Registers r = OurRegisters();
-  r.ax = 0x0900 | code;
-  r.bx = colour;
+  r.ah = 0x09;
+  r.al = code;
+  r.bl = colour;
   r.cx = 1;
   IntCall(0x10, &r, &r);
 }
@@ -27,8 +28,8 @@ void ShowCode(uint8_t code, uint8_t colour) {
 // INT 10h AH=01h: CH bit 5 hides the text-mode cursor, which would cover part of a glyph.
 void HideCursor() {
   Registers r = OurRegisters();
-  r.ax = 0x0100;
-  r.cx = 0x2000;
+  r.ah = 0x01;
+  r.ch = 0x20;
   IntCall(0x10, &r, &r);
 }
 
@@ -40,8 +41,9 @@ void ShowAll(uint8_t mode, unsigned codes, uint8_t colour) {
   // Drawn last, in the top left cell: the bench waits for it before its screenshot.
   Bios::SetCursorPosition(0, 0, 0);
   Registers r = OurRegisters();
-  r.ax = 0x0900 | kDoneMark;
-  r.bx = colour;
+  r.ah = 0x09;
+  r.al = kDoneMark;
+  r.bl = colour;
   r.cx = 1;
   IntCall(0x10, &r, &r);
   Bios::SetCursorPosition(0, 24, 79);

@@ -263,6 +263,22 @@ TEST_F(DosWrappers, CommitFailsOnlyWhenDosKnowsTheCall) {
   }
 }
 
+TEST_F(DosWrappers, MajorVersionIsAl) {
+  struct Case {
+    uint16_t ax;
+    uint8_t major;
+  } cases[] = {{0x1E03, 3}, {0x0005, 5}, {0x0002, 2}, {0x0A07, 7}};
+  for (const Case& c : cases) {
+    SetUp();
+    ScriptedGate::Script([&](Registers& r) {
+      r.ax = c.ax;
+      r.bx = 0xFD00;  // the OEM number, not asked for
+    });
+    EXPECT_EQ(Dos::MajorVersion(), c.major) << std::hex << c.ax;
+    ExpectCall(Block([](Registers& r) { r.ah = 0x30; }), "version");
+  }
+}
+
 TEST_F(DosWrappers, ProcessAndClockCallsReadTheirAnswerRegisters) {
   ScriptedGate::Script([](Registers& r) { r.bx = 0x0812; });
   EXPECT_EQ(Dos::PspSegment(), 0x0812);
