@@ -1,6 +1,7 @@
 // The scripted gate: IntCall and OurDataSegment for host builds of the real wrappers.
 #include "ScriptedGate.h"
 
+#include <gtest/gtest.h>
 #include <stdio.h>
 
 #include <deque>
@@ -47,7 +48,11 @@ std::string Show(const Registers& r) {
   return text;
 }
 
-bool Same(const Registers& a, const Registers& b) { return Show(a) == Show(b); }
+void ExpectOneCall(uint8_t vector, const Registers& in, const std::string& name) {
+  ASSERT_EQ(calls.size(), 1u) << name;
+  EXPECT_EQ(calls[0].vector, vector) << name;
+  EXPECT_EQ(Show(calls[0].in), Show(in)) << name;
+}
 
 std::string TextAt(uint16_t offset) {
   const char* text = static_cast<const char*>(Fake::DataObjectAt(offset));

@@ -32,7 +32,9 @@ const std::vector<Call>& Calls();
 Registers Block(const std::function<void(Registers&)>& set);
 // "AX=3D02 BX=0000 ... FL=0000", for messages.
 std::string Show(const Registers& r);
-bool Same(const Registers& a, const Registers& b);
+// A test failure, named `name`, unless exactly one interrupt went out: `vector` with the block
+// `in`.
+void ExpectOneCall(uint8_t vector, const Registers& in, const std::string& name);
 
 // The ASCIIZ text at a data offset handed out by the memory model ("" for an unknown one).
 std::string TextAt(uint16_t offset);

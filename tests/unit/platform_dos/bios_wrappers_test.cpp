@@ -12,7 +12,7 @@ namespace {
 using ScriptedGate::Answer;
 using ScriptedGate::Block;
 using ScriptedGate::Calls;
-using ScriptedGate::Show;
+using ScriptedGate::ExpectOneCall;
 
 constexpr uint8_t kVideo = 0x10;
 constexpr uint8_t kEquipment = 0x11;
@@ -22,18 +22,12 @@ constexpr uint8_t kKeyboard = 0x16;
 class BiosWrappers : public ::testing::Test {
  protected:
   void SetUp() override { ScriptedGate::Reset(); }
-  // Exactly one interrupt went out, on `vector`, with exactly the block `in`.
-  void ExpectCall(uint8_t vector, const Registers& in, const std::string& name) {
-    ASSERT_EQ(Calls().size(), 1u) << name;
-    EXPECT_EQ(Calls()[0].vector, vector) << name;
-    EXPECT_EQ(Show(Calls()[0].in), Show(in)) << name;
-  }
 };
 
 TEST_F(BiosWrappers, KeyboardCallsReadTheKeyInAxAndTheWaitingKeyFromTheZeroFlag) {
   ScriptedGate::Script([](Registers& r) { r.ax = 0x1E61; });
   EXPECT_EQ(Bios::ReadKeystroke(), 0x1E61);
-  ExpectCall(kKeyboard, Block([](Registers& r) { r.ah = 0x00; }), "read");
+  ExpectOneCall(kKeyboard, Block([](Registers& r) { r.ah = 0x00; }), "read");
 
   struct Case {
     const char* name;
@@ -47,7 +41,7 @@ TEST_F(BiosWrappers, KeyboardCallsReadTheKeyInAxAndTheWaitingKeyFromTheZeroFlag)
     SetUp();
     ScriptedGate::Script(c.answer);
     EXPECT_EQ(Bios::KeystrokeWaiting(), c.waiting) << c.name;
-    ExpectCall(kKeyboard, Block([](Registers& r) { r.ah = 0x01; }), c.name);
+    ExpectOneCall(kKeyboard, Block([](Registers& r) { r.ah = 0x01; }), c.name);
   }
 }
 
@@ -55,13 +49,13 @@ TEST_F(BiosWrappers, WaitPassesCxDxAndPointsEsSiAtZeroedDescriptors) {
   Bios::Wait(0x0001, 0x86A0);
   ASSERT_EQ(Calls().size(), 1u);
   const uint16_t si = Calls()[0].in.si;
-  ExpectCall(kSystem, Block([si](Registers& r) {
-               r.ah = 0x86;
-               r.cx = 0x0001;
-               r.dx = 0x86A0;
-               r.si = si;  // ES is our data segment already
-             }),
-             "wait");
+  ExpectOneCall(kSystem, Block([si](Registers& r) {
+                  r.ah = 0x86;
+                  r.cx = 0x0001;
+                  r.dx = 0x86A0;
+                  r.si = si;  // ES is our data segment already
+                }),
+                "wait");
   // What DOSBox's block move would read there: 48 zero bytes.
   const auto* table = static_cast<const uint8_t*>(Fake::DataObjectAt(si));
   ASSERT_NE(table, nullptr);
@@ -70,13 +64,13 @@ TEST_F(BiosWrappers, WaitPassesCxDxAndPointsEsSiAtZeroedDescriptors) {
 
 TEST_F(BiosWrappers, CursorCallsPassThePageInBhAndThePositionInDhDl) {
   Bios::SetCursorPosition(1, 24, 79);
-  ExpectCall(kVideo, Block([](Registers& r) {
-               r.ah = 0x02;
-               r.bh = 1;
-               r.dh = 24;
-               r.dl = 79;
-             }),
-             "set");
+  ExpectOneCall(kVideo, Block([](Registers& r) {
+                  r.ah = 0x02;
+                  r.bh = 1;
+                  r.dh = 24;
+                  r.dl = 79;
+                }),
+                "set");
 
   SetUp();
   ScriptedGate::Script([](Registers& r) {
@@ -87,7 +81,7 @@ TEST_F(BiosWrappers, CursorCallsPassThePageInBhAndThePositionInDhDl) {
   Bios::GetCursorPosition(0, row, column);
   EXPECT_EQ(row, 12);
   EXPECT_EQ(column, 39);
-  ExpectCall(kVideo, Block([](Registers& r) { r.ah = 0x03; }), "get");
+  ExpectOneCall(kVideo, Block([](Registers& r) { r.ah = 0x03; }), "get");
 }
 
 TEST_F(BiosWrappers, ModeCallsPassAndReadTheModeInAl) {
@@ -97,11 +91,11 @@ TEST_F(BiosWrappers, ModeCallsPassAndReadTheModeInAl) {
   for (const SetCase& c : sets) {
     SetUp();
     Bios::SetVideoMode(c.mode);
-    ExpectCall(kVideo, Block([&](Registers& r) {
-                 r.ah = 0x00;
-                 r.al = c.mode;
-               }),
-               "set " + std::to_string(c.mode));
+    ExpectOneCall(kVideo, Block([&](Registers& r) {
+                    r.ah = 0x00;
+                    r.al = c.mode;
+                  }),
+                  "set " + std::to_string(c.mode));
   }
 
   struct GetCase {
@@ -123,7 +117,7 @@ TEST_F(BiosWrappers, ModeCallsPassAndReadTheModeInAl) {
     Bios::GetVideoMode(mode, columns);
     EXPECT_EQ(mode, c.mode) << c.name;
     EXPECT_EQ(columns, c.columns) << c.name;
-    ExpectCall(kVideo, Block([](Registers& r) { r.ah = 0x0F; }), c.name);
+    ExpectOneCall(kVideo, Block([](Registers& r) { r.ah = 0x0F; }), c.name);
   }
 }
 
@@ -134,12 +128,12 @@ TEST_F(BiosWrappers, PalettePassesTheSubfunctionInBhAndTheValueInBl) {
   for (const Case& c : cases) {
     SetUp();
     Bios::SetColourPalette(c.which, c.value);
-    ExpectCall(kVideo, Block([&](Registers& r) {
-                 r.ah = 0x0B;
-                 r.bh = c.which;
-                 r.bl = c.value;
-               }),
-               std::to_string(c.which) + "/" + std::to_string(c.value));
+    ExpectOneCall(kVideo, Block([&](Registers& r) {
+                    r.ah = 0x0B;
+                    r.bh = c.which;
+                    r.bl = c.value;
+                  }),
+                  std::to_string(c.which) + "/" + std::to_string(c.value));
   }
 }
 
@@ -171,7 +165,7 @@ TEST_F(BiosWrappers, DisplayCombinationIsSupportedOnlyWhenAlComesBackAs1Ah) {
     uint8_t active = 0xEE;
     EXPECT_EQ(Bios::DisplayCombination(active), c.supported) << c.name;
     EXPECT_EQ(active, c.active) << c.name;
-    ExpectCall(kVideo, Block([](Registers& r) { r.ax = 0x1A00; }), c.name);
+    ExpectOneCall(kVideo, Block([](Registers& r) { r.ax = 0x1A00; }), c.name);
   }
 }
 
@@ -206,18 +200,18 @@ TEST_F(BiosWrappers, EgaInformationAsksWithBl10hAndTakesAnUnchangedBlAsNoEga) {
     EXPECT_EQ(Bios::EgaInformation(memory, mono), c.ega) << c.name;
     EXPECT_EQ(memory, c.memory) << c.name;
     EXPECT_EQ(mono, c.mono) << c.name;
-    ExpectCall(kVideo, Block([](Registers& r) {
-                 r.ah = 0x12;
-                 r.bl = 0x10;
-               }),
-               c.name);
+    ExpectOneCall(kVideo, Block([](Registers& r) {
+                    r.ah = 0x12;
+                    r.bl = 0x10;
+                  }),
+                  c.name);
   }
 }
 
 TEST_F(BiosWrappers, EquipmentListIsAx) {
   ScriptedGate::Script([](Registers& r) { r.ax = 0x4427; });
   EXPECT_EQ(Bios::EquipmentList(), 0x4427);
-  ExpectCall(kEquipment, Block([](Registers&) {}), "equipment");
+  ExpectOneCall(kEquipment, Block([](Registers&) {}), "equipment");
 }
 
 }  // namespace

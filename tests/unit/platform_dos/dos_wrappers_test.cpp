@@ -13,7 +13,6 @@ namespace {
 using ScriptedGate::Answer;
 using ScriptedGate::Block;
 using ScriptedGate::Calls;
-using ScriptedGate::Show;
 
 constexpr uint8_t kDos = 0x21;
 
@@ -37,9 +36,7 @@ class DosWrappers : public ::testing::Test {
   void SetUp() override { ScriptedGate::Reset(); }
   // Exactly one INT 21h went out, with exactly the block `in`.
   void ExpectCall(const Registers& in, const std::string& name) {
-    ASSERT_EQ(Calls().size(), 1u) << name;
-    EXPECT_EQ(Calls()[0].vector, kDos) << name;
-    EXPECT_EQ(Show(Calls()[0].in), Show(in)) << name;
+    ScriptedGate::ExpectOneCall(kDos, in, name);
   }
   const Registers& In() { return Calls().at(0).in; }
 };
@@ -53,12 +50,13 @@ TEST_F(DosWrappers, OpenFilePassesTheAccessInAlAndAnAsciizPathInDsDx) {
     bool ok;
     Dos::Handle handle;
   } cases[] = {
-      {"opened for reading", "C:\\GAMES\\DEMO.EXE", Dos::kAccessRead, [](Registers& r) { r.ax = 5; },
-       true, 5},
-      {"opened for both", "DEMO.EXE", Dos::kAccessReadWrite, [](Registers& r) { r.ax = 9; }, true, 9},
+      {"opened for reading", "C:\\GAMES\\DEMO.EXE", Dos::kAccessRead,
+       [](Registers& r) { r.ax = 5; }, true, 5},
+      {"opened for both", "DEMO.EXE", Dos::kAccessReadWrite, [](Registers& r) { r.ax = 9; }, true,
+       9},
       {"file not found", "NONE.EXE", Dos::kAccessRead, Fails(2), false, 0xEEEE},
-      {"255-byte path", std::string(255, 'P'), Dos::kAccessRead, [](Registers& r) { r.ax = 5; }, true,
-       5},
+      {"255-byte path", std::string(255, 'P'), Dos::kAccessRead, [](Registers& r) { r.ax = 5; },
+       true, 5},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -116,8 +114,8 @@ TEST_F(DosWrappers, TransfersPassHandleCountAndBufferAndReturnTheCountDone) {
     Answer answer;
     uint16_t result;
   } cases[] = {
-      {"read, all", [](Dos::Handle h, uint16_t n) { return Dos::ReadFile(h, buffer, n); }, 0x3F, data,
-       offset, [](Registers& r) { r.ax = r.cx; }, 64},
+      {"read, all", [](Dos::Handle h, uint16_t n) { return Dos::ReadFile(h, buffer, n); }, 0x3F,
+       data, offset, [](Registers& r) { r.ax = r.cx; }, 64},
       {"read, short at the end",
        [](Dos::Handle h, uint16_t n) { return Dos::ReadFile(h, buffer, n); }, 0x3F, data, offset,
        [](Registers& r) { r.ax = 10; }, 10},
@@ -130,8 +128,9 @@ TEST_F(DosWrappers, TransfersPassHandleCountAndBufferAndReturnTheCountDone) {
       {"write, disk full is a short count, not a carry",
        [](Dos::Handle h, uint16_t n) { return Dos::WriteFile(h, buffer, n); }, 0x40, data, offset,
        [](Registers& r) { r.ax = 3; }, 3},
-      {"write, write-protected", [](Dos::Handle h, uint16_t n) { return Dos::WriteFile(h, buffer, n); },
-       0x40, data, offset, Fails(83), 0},
+      {"write, write-protected",
+       [](Dos::Handle h, uint16_t n) { return Dos::WriteFile(h, buffer, n); }, 0x40, data, offset,
+       Fails(83), 0},
       {"write far", [](Dos::Handle h, uint16_t n) { return Dos::WriteFileFar(h, 0x6000, n); }, 0x40,
        0x6000, 0, [](Registers& r) { r.ax = r.cx; }, 64},
   };
