@@ -15,6 +15,7 @@ namespace Runtime {
 constexpr uint8_t kExitBreak = 255;        // DOS break (INT 23h)
 constexpr uint8_t kExitDivideError = 250;  // divide error (INT 00h)
 constexpr uint8_t kExitBadVector = 251;    // INT 3Fh, which nothing of ours ever issues
+constexpr uint8_t kExitOldCpu = 252;       // a CPU below the 386 (the start-up code's check)
 
 // Parameter 0: the full path of the running executable (empty before DOS 3.0).
 void ProgramPath(CountedString& path);

@@ -18,6 +18,12 @@ extern uint8_t DATA_PARAS[];  // linker script: paragraphs of the whole data seg
 uint8_t CriticalErrorNumber;
 }
 
+// What crt0.S says and ends with on a CPU below the 386, before anything else runs: the line
+// for INT 21h AH=09h, which ends at the '$'.
+extern "C" [[gnu::used]] const char OldCpuMessage[] =
+    "Для этой программы нужен процессор 80386 или новее\r\n$";
+extern "C" [[gnu::used]] const uint8_t OldCpuExitCode = Runtime::kExitOldCpu;
+
 namespace {
 
 // The vectors that the run-time puts back at exit, whichever way the program ends. 1Fh (the

@@ -5,6 +5,32 @@
         .section .text.start, "ax"
         .globl  _start
 _start:
+        /* Everything up to the first 32-bit register is plain 8086 code: on an older CPU the
+           program says why it cannot run and ends, having touched no file and no vector.
+           FLAGS bits 12-15 cannot be cleared on an 8086 or 80186 and cannot be set on an 80286
+           in real mode; a 386 takes whatever is written. No interrupt while FLAGS hold the
+           test values. */
+        cli
+        pushfw
+        pushfw
+        popw    %ax
+        andw    $0x0FFF, %ax
+        pushw   %ax
+        popfw
+        pushfw
+        popw    %ax
+        andw    $0xF000, %ax
+        cmpw    $0xF000, %ax
+        je      old_cpu
+        orw     $0xF000, %ax
+        pushw   %ax
+        popfw
+        pushfw
+        popw    %ax
+        testw   $0xF000, %ax
+        jz      old_cpu
+        popfw
+
         cli
         movw    %cs, %ax
         addw    $DATA_PARA, %ax
@@ -30,6 +56,18 @@ _start:
         calll   RuntimeStart            /* never returns */
 1:      hlt
         jmp     1b
+
+old_cpu:
+        sti
+        movw    %cs, %ax
+        addw    $DATA_PARA, %ax
+        movw    %ax, %ds
+        movw    $OldCpuMessage, %dx
+        movb    $0x09, %ah              /* INT 21h AH=09h: write text up to '$' */
+        int     $0x21
+        movb    OldCpuExitCode, %al
+        movb    $0x4C, %ah              /* INT 21h AH=4Ch: terminate */
+        int     $0x21
 
         .globl  CodeDataSegment
 CodeDataSegment:
