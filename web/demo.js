@@ -28,16 +28,18 @@
   // ---- The machine --------------------------------------------------------------------------
 
   // The exit code reaches us as a line on standard output. DOS keeps it only for IF ERRORLEVEL,
-  // which tests "at least"; the digits are found one after the other, each test overriding the
-  // one before (an autoexec of a few hundred lines stops the emulator).
+  // which tests "at least" and, in these shells, only the low 8 bits of its number: the tens
+  // are found first, then the last digit, each test overriding the one before. (An autoexec of
+  // a few hundred lines stops the emulator.)
   const kExitMark = "DEMO-EXIT ";
   function exitCodeBatch() {
-    const lines = ["set H=", "set T=", "set U=0",
-                   "if errorlevel 100 set H=1", "if errorlevel 200 set H=2",
-                   "if errorlevel 100 set T=0"];
-    for (let d = 1; d <= 9; ++d) lines.push("if errorlevel %H%" + d + "0 set T=" + d);
-    for (let d = 1; d <= 9; ++d) lines.push("if errorlevel %H%%T%" + d + " set U=" + d);
-    lines.push("echo " + kExitMark + "%H%%T%%U%", "set H=", "set T=", "set U=");
+    const lines = ["set D=", "set U=0"];
+    for (let d = 1; d <= 25; ++d) lines.push("if errorlevel " + 10 * d + " set D=" + d);
+    for (let u = 1; u <= 9; ++u) {
+      const test = "if errorlevel %D%" + u + " set U=" + u;
+      lines.push(u <= 5 ? test : 'if not "%D%"=="25" ' + test);
+    }
+    lines.push("echo " + kExitMark + "%D%%U%", "set D=", "set U=");
     return lines.join("\n");
   }
 

@@ -1,0 +1,147 @@
+// The web edition in headless Chromium: the first start on each backend read from the screen
+// pixels, the exit code, the file written back, the page's requests; and the start-up refusal
+// on CPUs below the 386, which only DOSBox-X emulates.
+//   node test_web.js CASE      (the CMake tests set WEB_DIR, WEB_DOS_DIR, WEB_OUT_DIR)
+"use strict";
+
+const fs = require("fs");
+const path = require("path");
+const wb = require("./webbench");
+const { expect } = wb;
+
+const kInstalled = "Установлена защита файла (Первый запуск)";
+const kSeparator = "-".repeat(52);
+const kPrompt = "Строка, целое, вещественное: ";
+const kOldCpu = "Для этой программы нужен процессор 80386 или новее";
+const kExitOldCpu = 252;
+
+// The machines the edition runs on, by the page's address options.
+const kBackends = {
+  dosbox: "emulator=dosbox",
+  dosboxx_cga: "emulator=dosbox-x&machine=cga",
+};
+
+// The echo of a line: the word, the integer in 10 columns, the real in 10 with 4 decimals.
+const echo = (word, integer, real) => word + String(integer).padStart(10) + real.padStart(10);
+
+// The protection record written at first start: 35 bytes that were zero in the file as built,
+// now the masked header, the length, the flag 1 and the mask. Returns its offset.
+function recordOffset(before, after) {
+  const hits = [];
+  for (let p = 0; p + 35 <= after.length; ++p) {
+    if (after[p + 32] !== 1 || after.readUInt32LE(p + 28) !== before.length) continue;
+    const mask = after.readUInt16LE(p + 33);
+    let same = true;
+    for (let i = 0; i < 14 && same; ++i) same = (after.readUInt16LE(p + 2 * i) ^ mask) === before.readUInt16LE(2 * i);
+    if (same && before.subarray(p, p + 35).every((b) => b === 0)) hits.push(p);
+  }
+  expect(hits.length === 1, "places holding a valid protection record: " + hits.length);
+  return hits[0];
+}
+
+function report(figures) {
+  const file = path.join(wb.OUT_DIR, "figures.json");
+  let all = {};
+  try { all = JSON.parse(fs.readFileSync(file, "utf8")); } catch (e) { /* first figures */ }
+  Object.assign(all, figures);
+  fs.writeFileSync(file, JSON.stringify(all, null, 2));
+  console.log(JSON.stringify(figures));
+}
+
+// The first start, typed at and ended, on one backend.
+async function firstStart(name) {
+  const query = kBackends[name];
+  const fonts = await wb.loadFonts(name, query);
+  const s = await wb.Session.open(query);
+  try {
+    const pristine = wb.built("DEMO.EXE");
+    let shot = await s.waitScreen(fonts, (sc) => sc.rowIs(4, kPrompt), "the prompt");
+    const toPrompt = shot.seenAt - s.started;
+    expect(shot.rowIs(1, kInstalled), "status row:\n" + shot.text());
+    expect(shot.rowIs(2, kSeparator), "separator row:\n" + shot.text());
+    expect(shot.rowIs(3, ""), "empty row:\n" + shot.text());
+
+    // A line in Latin letters, then one with a Cyrillic word; each echoes in its columns.
+    const lines = [["abc 12 3.5", echo("abc", 12, "3.5000")],
+                   ["Привет -7 2.25", echo("Привет", -7, "2.2500")],
+                   ["ёЁъЪ $FF 1e3", echo("ёЁъЪ", 255, "1000.0000")]];
+    let row = 4;
+    const enterToEcho = [];
+    for (const [typed, echoed] of lines) {
+      await s.type(typed);
+      await s.waitScreen(fonts, (sc) => sc.rowIs(row, kPrompt + typed), "the typed line " + JSON.stringify(typed));
+      const before = Date.now();
+      await s.type("{Enter}");
+      shot = await s.waitScreen(fonts, (sc) => sc.rowIs(row + 2, echoed) && sc.rowIs(row + 3, kPrompt),
+                                "the echo of " + JSON.stringify(typed));
+      enterToEcho.push(shot.seenAt - before);
+      expect(shot.rowIs(row + 1, ""), "row below the line:\n" + shot.text());
+      row += 3;
+    }
+    if (name === "dosbox") await s.screenshotPage(path.join(wb.OUT_DIR, "web-page.png"));
+
+    await s.type("{Escape}");
+    const code = await s.exitCode();
+    expect(code === 0, "exit code after Esc: " + code);
+
+    const after = await s.readFile("DEMO.EXE");
+    expect(after.length === pristine.length, "DEMO.EXE read back is " + after.length + " bytes, built " + pristine.length);
+    const at = recordOffset(pristine, after);
+    const outside = [];
+    for (let i = 0; i < after.length; ++i) if (after[i] !== pristine[i] && (i < at || i >= at + 35)) outside.push(i);
+    expect(outside.length === 0, "bytes outside the record changed: " + outside.slice(0, 10));
+
+    expect(s.errors.length === 0, "page errors: " + s.errors.join("; "));
+    const foreign = s.foreignRequests();
+    expect(foreign.length === 0, "requests beyond 127.0.0.1: " + foreign.join(" "));
+    expect(s.site.log.every((e) => e.status === 200), "requests that failed: " +
+           s.site.log.filter((e) => e.status !== 200).map((e) => e.url).join(" "));
+    report({ [name]: { toReadyMs: s.readyAt - s.started, toPromptMs: toPrompt, enterToEchoMs: enterToEcho,
+                       bytesServed: s.bytesServed(), requests: s.site.log.map((e) => e.url + " " + e.bytes) } });
+  } finally {
+    await s.close();
+  }
+}
+
+// DEMO.EXE on a CPU that DOSBox-X emulates: below the 386 one line in text mode and its exit
+// code, with the file untouched; a 386 gets the program.
+async function onCpu(cputype) {
+  const name = "dosboxx_cga";
+  const fonts = await wb.loadFonts(name, kBackends[name]);
+  const s = await wb.Session.open(kBackends[name] + "&cputype=" + cputype);
+  try {
+    const pristine = wb.built("DEMO.EXE");
+    if (cputype === "8086" || cputype === "286") {
+      const code = await s.exitCode(30000);
+      const want = wb.cp866Bytes(kOldCpu);
+      // The line stands on its own row, wherever the shell left the cursor.
+      const rows = (sc) => {
+        let found = 0;
+        for (let r = 1; r <= 25; ++r) if (sc.rowIs(r, want, false)) ++found;
+        return found;
+      };
+      const shot = await s.waitScreen(fonts, (sc) => rows(sc) > 0, "the message on a " + cputype);
+      expect(rows(shot) === 1, "rows holding the message: " + rows(shot) + "\n" + shot.text(false));
+      expect(code === kExitOldCpu, "exit code on a " + cputype + ": " + code);
+      const after = await s.readFile("DEMO.EXE");
+      expect(after.equals(pristine), "DEMO.EXE changed on a " + cputype);
+    } else {
+      await s.waitScreen(fonts, (sc) => sc.rowIs(1, kInstalled) && sc.rowIs(4, kPrompt), "the prompt");
+      await s.type("{Escape}");
+      const code = await s.exitCode();
+      expect(code === 0, "exit code after Esc on a " + cputype + ": " + code);
+    }
+  } finally {
+    await s.close();
+  }
+}
+
+wb.main({
+  calibrate_dosbox: () => wb.calibrateInto("dosbox", kBackends.dosbox),
+  calibrate_dosboxx_cga: () => wb.calibrateInto("dosboxx_cga", kBackends.dosboxx_cga),
+  first_start_dosbox: () => firstStart("dosbox"),
+  first_start_dosboxx_cga: () => firstStart("dosboxx_cga"),
+  cpu_8086: () => onCpu("8086"),
+  cpu_286: () => onCpu("286"),
+  cpu_386: () => onCpu("386"),
+});

@@ -1,0 +1,353 @@
+// Bench for the web edition: serves build/web on 127.0.0.1, opens it in headless Chromium through
+// puppeteer-core, types through the page's own keyboard path, and reads the emulator's screen back
+// as 80x25 cells, matched against glyphs learnt at test time (CALIB.EXE) and our own table.
+"use strict";
+
+const fs = require("fs");
+const http = require("http");
+const path = require("path");
+
+const WEB_DIR = process.env.WEB_DIR || "";
+const DOS_DIR = process.env.WEB_DOS_DIR || "";
+const OUT_DIR = process.env.WEB_OUT_DIR || "";
+const NODE_MODULES = process.env.WEB_NODE_MODULES || path.join(__dirname, "../../web/node_modules");
+const CHROMIUM = process.env.CHROMIUM || "/usr/bin/chromium";
+const SKIP = 77;
+
+class BenchError extends Error {}
+
+function skip(message) {
+  console.log("SKIP: " + message);
+  process.exit(SKIP);
+}
+
+function requireTools() {
+  if (!WEB_DIR || !DOS_DIR || !OUT_DIR) throw new BenchError("WEB_DIR, WEB_DOS_DIR and WEB_OUT_DIR must be set");
+  if (!fs.existsSync(path.join(NODE_MODULES, "puppeteer-core")))
+    skip("puppeteer-core is not installed (scripts/install-deps.sh runs npm ci in web/)");
+  if (!fs.existsSync(CHROMIUM)) skip(CHROMIUM + " is missing (Debian package chromium)");
+  if (!fs.existsSync(path.join(WEB_DIR, "index.html")))
+    skip(WEB_DIR + " is not built (cmake --build build --target web)");
+  fs.mkdirSync(OUT_DIR, { recursive: true });
+}
+
+function built(name) {
+  return fs.readFileSync(path.join(DOS_DIR, name));
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const cp866 = new TextDecoder("ibm866");
+function cp866Bytes(text) {
+  // The inverse of the decoder, over the codes it knows.
+  const table = new Map();
+  for (let c = 0; c < 256; ++c) table.set(cp866.decode(Uint8Array.of(c)), c);
+  return [...text].map((ch) => {
+    if (!table.has(ch)) throw new BenchError("no CP866 code for " + JSON.stringify(ch));
+    return table.get(ch);
+  });
+}
+
+// ---- The static server ------------------------------------------------------------------------
+
+const kTypes = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".wasm": "application/wasm" };
+
+// Serves the site as built; tools that a test runs in the page (CALIB.EXE) come from the DOS build.
+function serve(extra = []) {
+  const log = [];
+  const server = http.createServer((req, res) => {
+    const name = decodeURIComponent(new URL(req.url, "http://127.0.0.1").pathname).replace(/^\/+/, "") || "index.html";
+    let file = path.join(WEB_DIR, name);
+    if (name.includes("..")) file = null;
+    else if (!fs.existsSync(file) && extra.includes(name)) file = path.join(DOS_DIR, name);
+    fs.readFile(file || "/nonexistent", (err, data) => {
+      const entry = { url: req.url, host: req.headers.host, status: err ? 404 : 200, bytes: err ? 0 : data.length };
+      log.push(entry);
+      if (err) { res.writeHead(404); res.end(); return; }
+      res.writeHead(200, { "Content-Type": kTypes[path.extname(file)] || "application/octet-stream",
+                           "Cache-Control": "no-store" });
+      res.end(data);
+    });
+  });
+  return new Promise((resolve) => {
+    server.listen(0, "127.0.0.1", () => resolve({ server, log, origin: "http://127.0.0.1:" + server.address().port }));
+  });
+}
+
+// ---- The browser --------------------------------------------------------------------------------
+
+async function launch() {
+  const puppeteer = require(path.join(NODE_MODULES, "puppeteer-core"));
+  const args = ["--disable-gpu", "--no-first-run", "--no-default-browser-check"];
+  // Chromium refuses to run as root with its sandbox.
+  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
+  return puppeteer.launch({ executablePath: CHROMIUM, headless: true, args });
+}
+
+// One page of the web edition with its own server and browser; `query` picks emulator and machine.
+class Session {
+  static async open(query = "", { extra = [] } = {}) {
+    const s = new Session();
+    s.site = await serve(extra);
+    s.browser = await launch();
+    s.page = await s.browser.newPage();
+    await s.page.setViewport({ width: 1340, height: 1000 });
+    s.requests = [];
+    s.errors = [];
+    s.page.on("request", (r) => s.requests.push(r.url()));
+    s.page.on("pageerror", (e) => s.errors.push(e.message));
+    s.page.on("console", (m) => { if (m.type() === "error" && !m.text().includes("LOG_")) s.errors.push(m.text()); });
+    s.started = Date.now();
+    await s.page.goto(s.site.origin + "/index.html" + (query ? "?" + query : ""));
+    await s.page.evaluate(() => window.demo.ready);
+    s.readyAt = Date.now();
+    return s;
+  }
+
+  async close() {
+    if (this.browser) await this.browser.close().catch(() => {});
+    if (this.site) this.site.server.close();
+  }
+
+  // The screen as one byte per pixel: 1 where it is lit.
+  async pixels() {
+    const { width, height, lit } = await this.page.evaluate(async () => {
+      const shot = await window.demo.screen();
+      const bits = new Uint8Array(shot.width * shot.height);
+      for (let i = 0; i < bits.length; ++i) {
+        const d = shot.data;
+        bits[i] = d[4 * i] + d[4 * i + 1] + d[4 * i + 2] > 3 * 96 ? 49 : 48;
+      }
+      return { width: shot.width, height: shot.height, lit: new TextDecoder().decode(bits) };
+    });
+    return { width, height, lit: Buffer.from(lit, "latin1").map((c) => c - 48) };
+  }
+
+  async screen(fonts) {
+    return new Screen(await this.pixels(), fonts);
+  }
+
+  // Waits until `predicate(screen)` holds for two screenshots in a row.
+  async waitScreen(fonts, predicate, what, timeoutMs = 30000) {
+    const end = Date.now() + timeoutMs;
+    let last = null;
+    let held = 0;
+    let firstSeen = 0;
+    while (Date.now() < end) {
+      try {
+        last = await this.screen(fonts);
+        const now = Date.now();
+        held = predicate(last) ? held + 1 : 0;
+        if (held === 1) firstSeen = now;
+        if (held >= 2) {
+          last.seenAt = firstSeen;  // when it was first shown, for the timings
+          return last;
+        }
+      } catch (e) {
+        if (!/No frame/.test(String(e.message))) throw e;
+      }
+      await sleep(20);
+    }
+    const png = path.join(OUT_DIR, "timeout-" + process.pid + ".png");
+    await this.page.screenshot({ path: png }).catch(() => {});
+    throw new BenchError("timed out waiting for " + what + " (page in " + png + ")" + (last ? ":\n" + last.text() : ""));
+  }
+
+  // Types through the page's keyboard path, as the hook offers it; resolves once the keys are out.
+  type(text) {
+    return this.page.evaluate((t) => window.demo.type(t), text);
+  }
+
+  async exitCode(timeoutMs = 20000) {
+    return this.page.evaluate((ms) => Promise.race([
+      window.demo.exited, new Promise((resolve) => setTimeout(() => resolve(null), ms))]), timeoutMs);
+  }
+
+  async readFile(name) {
+    const b64 = await this.page.evaluate(async (n) => {
+      const bytes = await window.demo.readFile(n);
+      let s = "";
+      for (const b of bytes) s += String.fromCharCode(b);
+      return btoa(s);
+    }, name);
+    return Buffer.from(b64, "base64");
+  }
+
+  async screenshotPage(file) {
+    await this.page.screenshot({ path: file });
+  }
+
+  // Every request of the page and its workers, and what the server saw.
+  foreignRequests() {
+    return this.requests.filter((u) => !(u.startsWith(this.site.origin + "/") || u.startsWith("blob:" + this.site.origin + "/") || u.startsWith("data:")));
+  }
+  bytesServed() {
+    return this.site.log.reduce((sum, e) => sum + e.bytes, 0);
+  }
+}
+
+// ---- Reading the screen ------------------------------------------------------------------------
+
+// The glyphs of one machine: graphics mode (8 rows of 8 bits per code) and text mode (the raw
+// cell bitmap per code), each indexed by bitmap.
+class Fonts {
+  constructor(graphics, text) {
+    this.graphics = graphics;
+    this.text = text;
+    this.graphicsIndex = Fonts.index(graphics);
+    this.textIndex = Fonts.index(text);
+  }
+  static index(glyphs) {
+    // Codes that look alike (blank, full block) are read as the one a text would hold.
+    const rank = (c) => (c === 0x20 ? 0 : c > 0x20 && c < 0x7f ? 1 : c >= 0x80 ? 2 : 3);
+    const index = new Map();
+    for (const [code, bitmap] of Object.entries(glyphs).map(([c, b]) => [Number(c), b])) {
+      const known = index.get(bitmap);
+      if (known === undefined || rank(code) < rank(known)) index.set(bitmap, code);
+    }
+    return index;
+  }
+}
+
+class Screen {
+  constructor({ width, height, lit }, fonts) {
+    this.width = width;
+    this.height = height;
+    this.lit = lit;
+    this.fonts = fonts;
+    this.cellW = width / 80;
+    this.cellH = height / 25;
+  }
+  // Graphics mode 6 is 640 wide with 8x8 cells (rows possibly shown twice); text mode cells are
+  // taken as they are. Callers say which they expect.
+  cellBits(row, col, graphics) {
+    const x0 = (col - 1) * this.cellW;
+    const y0 = (row - 1) * this.cellH;
+    let out = "";
+    if (graphics) {
+      const step = this.cellH / 8;
+      for (let r = 0; r < 8; ++r) {
+        let byte = 0;
+        for (let b = 0; b < 8; ++b) byte = (byte << 1) | this.lit[(y0 + r * step) * this.width + x0 + b];
+        out += byte.toString(16).padStart(2, "0");
+      }
+    } else {
+      for (let y = 0; y < this.cellH; ++y)
+        for (let x = 0; x < this.cellW; ++x) out += this.lit[(y0 + y) * this.width + x0 + x];
+    }
+    return out;
+  }
+  code(row, col, graphics = true) {
+    const index = graphics ? this.fonts.graphicsIndex : this.fonts.textIndex;
+    const code = index.get(this.cellBits(row, col, graphics));
+    return code === undefined ? -1 : code;
+  }
+  rowCodes(row, graphics = true) {
+    const codes = [];
+    for (let col = 1; col <= 80; ++col) codes.push(this.code(row, col, graphics));
+    return codes;
+  }
+  // A row as text, unknown cells as "?", trailing blanks cut.
+  rowText(row, graphics = true) {
+    return this.rowCodes(row, graphics)
+      .map((c) => (c < 0 ? "?" : c < 0x20 ? " " : cp866.decode(Uint8Array.of(c))))
+      .join("").replace(/ +$/, "");
+  }
+  text(graphics = true) {
+    const rows = [];
+    for (let r = 1; r <= 25; ++r) rows.push(String(r).padStart(2) + "|" + this.rowText(r, graphics));
+    return rows.join("\n");
+  }
+  // Whether the row shows exactly `text` (CP866 codes or a string) and blanks behind it. Glyphs
+  // are compared, not codes, since some letters look alike (Latin and Cyrillic "a").
+  rowIs(row, text, graphics = true) {
+    const codes = typeof text === "string" ? cp866Bytes(text) : text;
+    const glyphs = graphics ? this.fonts.graphics : this.fonts.text;
+    for (let col = 1; col <= 80; ++col) {
+      const code = col <= codes.length ? codes[col - 1] : 0x20;
+      if (this.cellBits(row, col, graphics) !== glyphs[code]) return false;
+    }
+    return true;
+  }
+  anyLit(row, col) {
+    return /[1-9a-f]/.test(this.cellBits(row, col, true));
+  }
+}
+
+// ---- Calibration ------------------------------------------------------------------------------
+
+// Where FontCalibration.cpp puts each code (1-based row and column); the top left cell is drawn
+// last, as a mark that the screen is complete.
+const cellOf = (code) => [3 + Math.floor(code / 32), 1 + 2 * (code % 32)];
+const kFullBlock = 0xdb;
+const kMark = 0x23;
+
+function highGlyphs() {
+  const data = built("highglyphs.bin");
+  if (data.length !== 1024) throw new BenchError("glyph dump is " + data.length + " bytes, not 1024");
+  const glyphs = {};
+  for (let i = 0; i < 128; ++i) glyphs[128 + i] = data.subarray(8 * i, 8 * i + 8).toString("hex");
+  return glyphs;
+}
+
+async function calibrate(query) {
+  const s = await Session.open(query + "&run=CALIB.EXE", { extra: ["CALIB.EXE"] });
+  try {
+    const none = new Fonts({}, {});
+    // A screen counts once its mark is drawn: the top left cell shows the same "#" as the cell
+    // of code 23h. The text screen shows codes up to 255, the graphics one stops at 127 (both
+    // can be 640x200, on a CGA).
+    const complete = (sc, graphics) => sc.anyLit(1, 1) && sc.anyLit(...cellOf(kFullBlock)) !== graphics &&
+      sc.cellBits(1, 1, graphics) === sc.cellBits(...cellOf(kMark), graphics);
+    const graphicsShot = await s.waitScreen(none, (sc) => complete(sc, true), "graphics calibration");
+    const graphics = {};
+    for (let c = 0; c < 128; ++c) graphics[c] = graphicsShot.cellBits(...cellOf(c), true);
+    await s.type(" ");
+    const textShot = await s.waitScreen(none, (sc) => complete(sc, false), "text calibration");
+    const text = {};
+    for (let c = 0; c < 256; ++c) text[c] = textShot.cellBits(...cellOf(c), false);
+    await s.type(" ");
+    if ((await s.exitCode()) !== 0) throw new BenchError("CALIB.EXE did not end with 0");
+    Object.assign(graphics, highGlyphs());
+    return { graphics, text };
+  } finally {
+    await s.close();
+  }
+}
+
+function fontFile(name) {
+  return path.join(OUT_DIR, "font-" + name + ".json");
+}
+
+async function calibrateInto(name, query) {
+  const fonts = await calibrate(query);
+  const tmp = fontFile(name) + "." + process.pid;
+  fs.writeFileSync(tmp, JSON.stringify(fonts));
+  fs.renameSync(tmp, fontFile(name));
+  return new Fonts(fonts.graphics, fonts.text);
+}
+
+async function loadFonts(name, query) {
+  if (!fs.existsSync(fontFile(name))) return calibrateInto(name, query);
+  const data = JSON.parse(fs.readFileSync(fontFile(name), "utf8"));
+  return new Fonts(data.graphics, data.text);
+}
+
+// ---- Running cases ----------------------------------------------------------------------------
+
+function expect(condition, message) {
+  if (!condition) throw new BenchError(message);
+}
+
+// `node script CASE`: runs cases[CASE]; exit 0 on success, 1 on failure, 77 on a skip.
+function main(cases) {
+  const name = process.argv[2];
+  if (!cases[name]) {
+    console.error("cases: " + Object.keys(cases).join(" "));
+    process.exit(2);
+  }
+  requireTools();
+  cases[name]().then(() => { console.log("PASS " + name); process.exit(0); },
+                     (e) => { console.error("FAIL " + name + ": " + (e instanceof BenchError ? e.message : e.stack)); process.exit(1); });
+}
+
+module.exports = { BenchError, Session, Screen, Fonts, built, cp866, cp866Bytes, loadFonts, calibrateInto, expect, main, sleep, OUT_DIR };
