@@ -3,30 +3,56 @@
 #   scripts/install-deps.sh                everything: the build, every test, the format check
 #   scripts/install-deps.sh play           building DEMO.EXE and CGA.BGI and running them in DOSBox
 #   scripts/install-deps.sh play-headless  the same, and what the scripted headless session uses
+#   scripts/install-deps.sh web            building the web edition and serving it on 127.0.0.1
+# For everything and for the web edition it then installs the npm packages pinned in
+# web/package-lock.json (npm ci). Without the npm registry that step says so and the rest goes on
+# (the web edition is then not built and its tests skip), unless WEB_REQUIRED=1, as in CI.
 set -euo pipefail
+cd "$(dirname "$0")/.."
 
 build=(g++ binutils cmake ninja-build)
 play=(dosbox)
 headless=(xvfb xdotool imagemagick x11-utils python3)
+web=(nodejs npm python3)
 tests=(googletest libgtest-dev libbenchmark-dev clang clang-format
-       dosbox xvfb xdotool imagemagick x11-utils python3 qemu-system-x86 mtools)
+       dosbox xvfb xdotool imagemagick x11-utils python3 qemu-system-x86 mtools
+       nodejs npm chromium)
+npm_packages=0
 case "${1:-all}" in
-  all) packages=("${build[@]}" "${tests[@]}") ;;
+  all) packages=("${build[@]}" "${tests[@]}"); npm_packages=1 ;;
   play) packages=("${build[@]}" "${play[@]}") ;;
   play-headless) packages=("${build[@]}" "${play[@]}" "${headless[@]}") ;;
-  *) echo "usage: $0 [all|play|play-headless]" >&2; exit 2 ;;
+  web) packages=("${build[@]}" "${web[@]}"); npm_packages=1 ;;
+  *) echo "usage: $0 [all|play|play-headless|web]" >&2; exit 2 ;;
 esac
+
+# npm ci when web/node_modules is missing or older than the lock file.
+install_npm_packages() {
+  [ "$npm_packages" = 1 ] || return 0
+  local installed=web/node_modules/.package-lock.json
+  if [ -f "$installed" ] && ! [ web/package-lock.json -nt "$installed" ]; then return 0; fi
+  if command -v npm >/dev/null && npm ci --prefix web --no-audit --no-fund --loglevel=error; then
+    return 0
+  fi
+  if [ "${WEB_REQUIRED:-0}" = 1 ]; then
+    echo "install-deps: npm ci in web/ failed; the web edition needs the npm registry" >&2
+    return 1
+  fi
+  echo "install-deps: npm ci in web/ failed (no npm registry?): the web edition is not built and its tests skip" >&2
+}
 
 missing=()
 for p in "${packages[@]}"; do
+  # A node of another origin brings its own npm, which Debian's npm package would conflict with.
+  case "$p" in nodejs) command -v node >/dev/null && continue ;; npm) command -v npm >/dev/null && continue ;; esac
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -qq
+  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
-echo "Installing: ${missing[*]}"
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+install_npm_packages

@@ -16,7 +16,12 @@ const SKIP = 77;
 
 class BenchError extends Error {}
 
+// A missing tool skips the case, unless the web edition is required (CI).
 function skip(message) {
+  if (process.env.WEB_REQUIRED === "1") {
+    console.log("FAIL (WEB_REQUIRED=1): " + message);
+    process.exit(1);
+  }
   console.log("SKIP: " + message);
   process.exit(SKIP);
 }
