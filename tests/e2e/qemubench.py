@@ -128,7 +128,7 @@ def batch_for(steps):
         if step.stdout:
             cmd += " > A:\\OUT%d.TXT" % n
         lines.append(cmd)
-        lines += batch.exit_code_variable_lines()
+        lines += batch.exit_code_digit_lines()
         lines.append("A:\\TELL.COM RC %d %%RC%%" % n)
     lines += ["A:", "A:\\TELL.COM DONE", "A:\\QUIT.COM"]
     return "\r\n".join(lines) + "\r\n"

@@ -10,7 +10,8 @@ import os
 import qemubench as qb
 import test_guard as tg
 import test_input as ti
-from dosbench import checks
+import test_runtime as tr
+from dosbench import base, checks
 from dosbench.batch import Step
 from dosbench.checks import expect, expect_equal
 
@@ -208,6 +209,13 @@ def case_write_protected_repair():
         expect_equal(bench.b.names(), ["CGA.BGI", "DEMO.EXE"], "files on the write-protected floppy")
 
 
+def case_runtime_handlers_on_a_real_kernel():
+    with qb.FreeDosBench("runtime") as bench:
+        bench.b.put("HPROBE.EXE", base.built("HPROBE.EXE"))
+        s = bench.run([Step("HPROBE.EXE " + letter, cwd=B) for letter, _, _ in tr.PROBES])
+        tr.expect_probe_codes(s)
+
+
 CASES = [
     case_first_and_second_start,
     case_line_echoed_then_esc,
@@ -217,6 +225,7 @@ CASES = [
     case_switches,
     case_write_protected_first_start,
     case_write_protected_repair,
+    case_runtime_handlers_on_a_real_kernel,
 ]
 
 if __name__ == "__main__":

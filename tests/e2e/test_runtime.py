@@ -10,17 +10,24 @@ import dosbench as db  # noqa: E402
 from dosbench import Step  # noqa: E402
 
 
+# (HPROBE.EXE's letter, the exit code it must end with, what it shows)
+PROBES = [("B", 255, "DOS break"), ("Z", 250, "divide error"), ("F", 251, "INT 3Fh"),
+          ("C", 102, "critical error answered with fail, number noted"),
+          ("B", 255, "a second break: the vectors were put back after the first")]
+
+
+def expect_probe_codes(s):
+    for n, (letter, code, what) in enumerate(PROBES, 1):
+        if s.rc(n) != code:
+            raise db.BenchError("%s (HPROBE %s): exit code %s, expected %d" % (what, letter, s.rc(n), code))
+
+
 def case_handlers_end_through_the_exit():
     with db.Bench("runtime") as bench:
         d = bench.drive(demo=False, bgi=False)
         db.write(os.path.join(d, "HPROBE.EXE"), db.built("HPROBE.EXE"))
-        probes = [("B", 255, "DOS break"), ("Z", 250, "divide error"), ("F", 251, "INT 3Fh"),
-                  ("C", 102, "critical error answered with fail, number noted"),
-                  ("B", 255, "a second break: the vectors were put back after the first")]
-        s = bench.run([Step("HPROBE.EXE " + letter) for letter, _, _ in probes], d=d)
-        for n, (letter, code, what) in enumerate(probes, 1):
-            if s.rc(n) != code:
-                raise db.BenchError("%s (HPROBE %s): exit code %s, expected %d" % (what, letter, s.rc(n), code))
+        s = bench.run([Step("HPROBE.EXE " + letter) for letter, _, _ in PROBES], d=d)
+        expect_probe_codes(s)
 
 
 CASES = [

@@ -34,6 +34,23 @@ def exit_code_variable_lines():
     return ["SET RC=0"] + ["IF ERRORLEVEL %d SET RC=%d" % (k, k) for k in range(1, 256)]
 
 
+def exit_code_digit_lines():
+    """The same in eleven lines, for a shell that rereads the batch file for every line (FreeCOM
+    on a floppy takes over a second for the 256 above): RC is set to the hundreds, tens and
+    units digits, each found by one FOR over IF ERRORLEVEL (leading zeros stay, e.g. 007).
+    FreeCOM compares ERRORLEVEL with its number taken modulo 256, so above 199 the digits that
+    would pass 255 are left out of the lists."""
+    return ["SET H=0", "SET T=0", "SET U=0",
+            "FOR %%d IN (1 2) DO IF ERRORLEVEL %%d00 SET H=%%d",
+            "SET L=1 2 3 4 5 6 7 8 9",
+            "IF %H%==2 SET L=1 2 3 4 5",
+            "FOR %%d IN (%L%) DO IF ERRORLEVEL %H%%%d0 SET T=%%d",
+            "SET L=1 2 3 4 5 6 7 8 9",
+            "IF %H%%T%==25 SET L=1 2 3 4 5",
+            "FOR %%d IN (%L%) DO IF ERRORLEVEL %H%%T%%%d SET U=%%d",
+            "SET RC=%H%%T%%U%"]
+
+
 def exit_code_lines(target):
     """Batch lines that write the exit code of the command before them into the file target (a
     redirected ECHO inside each IF would truncate the file even when the IF fails)."""
