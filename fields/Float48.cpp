@@ -12,9 +12,8 @@ constexpr uint64_t kHiddenBit = uint64_t(1) << 39;
 // 39 fraction bits).
 constexpr int16_t kUnitExponent = kBias + 39;
 constexpr uint8_t kMaxExponent = 255;
-// A quotient of significands is found 23 bits at a time: 40-bit dividends shifted by 23 still
-// fit 64 bits, and two steps give more than the 41 bits that rounding needs.
-constexpr int16_t kQuotientStep = 23;
+// The bits of a quotient of significands that the long division finds.
+constexpr uint8_t kQuotientBits = 47;
 
 // 10^(4k), k = 0..9, each rounded once from its exact value.
 constexpr Float48 kTenThousandPowers[10] = {
@@ -155,13 +154,20 @@ void Float48Divide(const Float48& a, const Float48& b, Float48& quotient, bool& 
     overflow = true;
     return SetZero(quotient);
   }
-  // Two steps of 23 quotient bits each, so that every dividend fits 64 bits. On the 386 each
-  // division is the run-time's shift-and-subtract routine: once per conversion, never per digit.
-  const uint64_t dividend = Significand(a) << kQuotientStep;
-  const uint64_t high = dividend / divisor;
-  const uint64_t low = (dividend % divisor << kQuotientStep) / divisor;
-  RoundTo(high << kQuotientStep | low, a.bytes[0] - b.bytes[0] - 2 * kQuotientStep,
-          Sign(a) ^ Sign(b), quotient, overflow);
+  // Long division, one quotient bit a step: 47 bits, more than the 41 that rounding needs. The
+  // remainder stays below the divisor, so doubled it still fits 41 bits.
+  uint64_t rest = Significand(a);
+  uint64_t bits = 0;
+  for (uint8_t step = 0; step != kQuotientBits; ++step) {
+    bits <<= 1;
+    if (rest >= divisor) {
+      rest -= divisor;
+      bits |= 1;
+    }
+    rest <<= 1;
+  }
+  RoundTo(bits, a.bytes[0] - b.bytes[0] - (kQuotientBits - 1), Sign(a) ^ Sign(b), quotient,
+          overflow);
 }
 
 void Float48Add(const Float48& a, const Float48& b, Float48& sum, bool& overflow) {
