@@ -4,9 +4,11 @@
 set(SYSTEM_CHARSET -finput-charset=UTF-8 -fexec-charset=CP866)
 
 # Real-mode code: 16-bit segments, 32-bit registers through operand-size prefixes (a 386).
+# -fomit-frame-pointer: -Os keeps EBP frames for -m16, and every prologue and EBP-relative access
+# costs prefix bytes (DEMO.EXE about 750 bytes smaller without them); nothing walks the stack.
 set(DOS_CXX_FLAGS
-  -m16 -march=i386 -Os -ffreestanding -fno-pie -fno-pic -fno-exceptions -fno-rtti
-  -fno-asynchronous-unwind-tables -fno-threadsafe-statics -fno-use-cxa-atexit
+  -m16 -march=i386 -Os -fomit-frame-pointer -ffreestanding -fno-pie -fno-pic -fno-exceptions
+  -fno-rtti -fno-asynchronous-unwind-tables -fno-threadsafe-statics -fno-use-cxa-atexit
   -fno-stack-protector -fcf-protection=none -mgeneral-regs-only -mpreferred-stack-boundary=2
   -ffunction-sections -fdata-sections -fno-common -Wall -Wextra -Werror ${SYSTEM_CHARSET})
 
