@@ -26,83 +26,127 @@ constexpr uint8_t kRight = 0x4D;
 constexpr uint8_t kEnd = 0x4F;
 constexpr uint8_t kDel = 0x53;
 
+constexpr uint8_t kTab = 0x09;
+constexpr uint8_t kTabStop = 8;  // DOS draws a Tab as blanks up to the next multiple of 8
+constexpr uint8_t kCaret = '^';
+constexpr uint8_t kCaretLetter = 0x40;  // ^G for 07h, ^J for 0Ah
+// The codes the console acts on instead of drawing: BEL, BS, LF and CR (bits 7, 8, 10, 13).
+constexpr uint16_t kConsoleMoves = 1u << 0x07 | 1u << 0x08 | 1u << 0x0A | 1u << 0x0D;
+
 uint8_t InsertMode = 1;
 
-// The line being edited and where it stands, for the length of one ReadLine.
+// The line being edited and where it stands, for the length of one ReadLine. The editing
+// position counts characters; the screen column it stands at counts the cells they take.
 CountedString* text;
 uint8_t startColumn;
 uint8_t row;
-uint8_t column;
+uint8_t position;
+uint8_t lastColumn;  // of the row: the line's end may reach it, no character may stand in it
+
+bool MovesTheConsole(uint8_t c) { return c < 16 && (kConsoleMoves >> c & 1) != 0; }
+
+// The cells a character takes when it starts at a column: what the console would make of it,
+// except that the editor draws the four codes that would move the console as two visible cells.
+uint8_t Cells(uint8_t c, uint16_t column) {
+  if (c == kTab) return uint8_t(kTabStop - (column - 1) % kTabStop);
+  return MovesTheConsole(c) ? 2 : 1;
+}
+
+// The screen column at which character `count` of the line starts (its end for the length).
+uint16_t ColumnOf(uint8_t count) {
+  uint16_t column = startColumn;
+  for (uint8_t i = 0; i < count; ++i) column += Cells(text->chars[i], column);
+  return column;
+}
 
 void WriteFlushed(uint8_t c) {
   TextConsole::WriteChar(c);
   TextConsole::FlushText();
 }
 
-void RedrawLine() {
-  BiosConsole::BiosSetCursor(startColumn, row);
-  TextConsole::WriteText(*text);
+// Draws the line from character `from` to its end, each character in the cells Cells gives it,
+// then blanks up to `oldEnd`, the column where the line ended before the change.
+void DrawFrom(uint8_t from, uint16_t oldEnd) {
+  uint16_t column = ColumnOf(from);
+  BiosConsole::BiosSetCursor(uint8_t(column), row);
+  for (uint8_t i = from; i < text->length; ++i) {
+    uint8_t c = text->chars[i];
+    uint8_t cells = Cells(c, column);
+    column += cells;
+    if (c == kTab) {
+      while (cells-- != 0) TextConsole::WriteChar(kBlank);
+    } else if (cells == 2) {
+      TextConsole::WriteChar(kCaret);
+      TextConsole::WriteChar(uint8_t(c + kCaretLetter));
+    } else {
+      TextConsole::WriteChar(c);
+    }
+  }
+  for (; column < oldEnd; ++column) TextConsole::WriteChar(kBlank);
   TextConsole::FlushText();
 }
 
-// Blanks the old text cell by cell, then redraws the line one character shorter.
-void DeleteWithRedraw(uint8_t position) {
+void RemoveAt(uint8_t index) {
   CountedString& line = *text;
-  BiosConsole::BiosSetCursor(startColumn, row);
-  for (uint8_t i = 0; i < line.length; ++i) WriteFlushed(kBlank);
-  for (uint8_t i = position; i < line.length; ++i) line.chars[i - 1] = line.chars[i];
+  for (uint8_t i = index + 1; i < line.length; ++i) line.chars[i - 1] = line.chars[i];
   --line.length;
-  RedrawLine();
 }
 
-void ExtendedKey(uint8_t scan, uint8_t offset) {
+// Backspace and Del: the rest of the line moves left, and the cells it leaves are blanked.
+void Delete(uint8_t index) {
+  uint16_t oldEnd = ColumnOf(text->length);
+  RemoveAt(index);
+  DrawFrom(index, oldEnd);
+}
+
+void ExtendedKey(uint8_t scan) {
   uint8_t length = text->length;
   switch (scan) {
     case kIns:
       InsertMode = InsertMode ? 0 : 1;
       break;
     case kHome:
-      column = startColumn;
+      position = 0;
       break;
     case kLeft:
-      if (offset > 0) --column;
+      if (position > 0) --position;
       break;
     case kRight:
-      if (offset < length) ++column;
+      if (position < length) ++position;
       break;
     case kEnd:
-      column = uint8_t(startColumn + length);
+      position = length;
       break;
     case kDel:
-      if (offset < length) DeleteWithRedraw(uint8_t(offset + 1));
+      if (position < length) Delete(position);
       break;
   }
 }
 
-// A character that would reach the row's last column is refused with a bell, so the console
-// never wraps or scrolls under the line; the row is never wider than 255 columns, so neither
-// is the line longer than 255 characters. Overwriting never lengthens the line.
-void Character(uint8_t c, uint8_t offset, int16_t room) {
+// The character goes in first; if the line would then reach past the row's last column it comes
+// out again and the bell rings, so the console never wraps or scrolls under the line. The row
+// is never wider than 255 columns, so neither is the line longer than 255 characters.
+void Character(uint8_t c) {
   CountedString& line = *text;
-  bool overwrite = offset < line.length && !InsertMode;
-  if (!overwrite && line.length >= room) {
+  const bool overwrite = position < line.length && !InsertMode;
+  const uint16_t oldEnd = ColumnOf(line.length);
+  const uint8_t replaced = line.chars[position];
+  if (!overwrite) {
+    for (uint8_t i = line.length; i > position; --i) line.chars[i] = line.chars[i - 1];
+    ++line.length;
+  }
+  line.chars[position] = c;
+  if (ColumnOf(line.length) > lastColumn) {
+    if (overwrite)
+      line.chars[position] = replaced;
+    else
+      RemoveAt(position);
     WriteFlushed(kBell);
     return;
   }
-  if (offset == line.length) {
-    line.chars[line.length++] = c;
-    WriteFlushed(c);
-  } else if (!overwrite) {
-    for (uint8_t i = line.length; i > offset; --i) line.chars[i] = line.chars[i - 1];
-    line.chars[offset] = c;
-    ++line.length;
-    RedrawLine();
-  } else {
-    line.chars[offset] = c;
-    BiosConsole::BiosSetCursor(column, row);
-    WriteFlushed(c);
-  }
-  ++column;
+  // What stands behind a changed character may move: the rest of the line is drawn again.
+  DrawFrom(position, oldEnd);
+  ++position;
 }
 
 }  // namespace
@@ -111,19 +155,17 @@ uint8_t InsertModeOn() { return InsertMode; }
 
 void ReadLine(CountedString& line, uint8_t& escPressed) {
   text = &line;
-  column = startColumn = BiosConsole::BiosCursorColumn();
+  startColumn = BiosConsole::BiosCursorColumn();
   row = BiosConsole::BiosCursorRow();
-  uint8_t videoMode, columns;
-  Bios::GetVideoMode(videoMode, columns);
-  const int16_t room = int16_t(columns) - startColumn;
+  position = 0;
+  uint8_t videoMode;
+  Bios::GetVideoMode(videoMode, lastColumn);
   line.length = 0;
   escPressed = 0;
   for (;;) {
     WaitKeyBlinking();
     uint8_t c = BiosConsole::BiosReadKey();
     uint8_t scan = c == kExtended ? BiosConsole::BiosReadKey() : 0;
-    // The column never passes the line's end, so the offset fits a byte.
-    uint8_t offset = uint8_t(column - startColumn);
     if (c == kEnter) {
       TextConsole::WriteNewLine();
       return;
@@ -133,16 +175,13 @@ void ReadLine(CountedString& line, uint8_t& escPressed) {
       return;
     }
     if (c == kCtrlBackspace || c == kBackspace) {
-      if (offset > 0) {
-        DeleteWithRedraw(offset);
-        --column;
-      }
+      if (position > 0) Delete(--position);
     } else if (c == kExtended) {
-      ExtendedKey(scan, offset);
+      ExtendedKey(scan);
     } else {
-      Character(c, offset, room);
+      Character(c);
     }
-    BiosConsole::BiosSetCursor(column, row);
+    BiosConsole::BiosSetCursor(uint8_t(ColumnOf(position)), row);
   }
 }
 

@@ -98,8 +98,17 @@ uint16_t WriteFrom(Dos::Handle handle, const uint8_t* buffer, uint16_t count) {
     std::string text(reinterpret_cast<const char*>(buffer), count);
     m.stdoutBytes += text;
     m.stdoutWrites.push_back(text);
+    // DOS itself draws a Tab as blanks to the next multiple of 8 columns (counted here from the
+    // BIOS cursor, as DOSBox does); everything else goes to the BIOS teletype.
     if (m.stdoutIsDevice)
-      for (uint8_t c : text) Teletype(c);
+      for (uint8_t c : text) {
+        if (c != '\t') {
+          Teletype(c);
+          continue;
+        }
+        do Teletype(' ');
+        while (m.cursorColumn % 8 != 0);
+      }
     return count;
   }
   Fake::OpenFile* f = Find(handle);

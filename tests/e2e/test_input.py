@@ -269,32 +269,63 @@ def case_right_edge_refused_with_bell():
         expect(got.endswith(want), "transcript ends with %r, not with %r" % (got[-90:], want[-90:]))
 
 
-def case_control_characters_are_ordinary():
-    # Tab, BEL (Alt+7) and Ctrl-C, which DOSBox delivers as the character 03h (a real DOS could
-    # notice the break during console output), are stored in the line and echoed like letters.
-    # The transcript shows the bytes exactly; on the screen the console expands the tab.
+def case_control_characters_stay_on_the_row():
+    # Tab, BEL (Alt+7), Ctrl-J (LF) and Ctrl-C, which DOSBox delivers as the character 03h (a real
+    # DOS could notice the break during console output), are stored in the line as typed. On the
+    # screen a Tab takes the blanks up to the next multiple of 8 columns, BEL and LF, which the
+    # console would act on, show as ^G and ^J, and the editor counts those cells: the line stays
+    # on its row, the bar follows the cells, and a row of Tabs stops at the right edge.
     with db.Bench("control") as bench:
         bench.drive()
-        with bench.session([Step("DEMO.EXE", stdout=True)]) as s:
-            def act(s):
-                ed = Editor(s)
-                ed.row = 1
+        steps = [Step("DEMO.EXE"), Step("DEMO.EXE", stdout=True)]
+        with bench.session(steps) as s:
+            def typed(s, ed):
                 s.type("a")
                 s.keys("Tab")
                 s.alt_code(7)
-                s.keys("ctrl+c")
+                s.keys("ctrl+j", "ctrl+c")
                 s.type("c 1")
-                ed.wait_bar(1 + 7)
+
+            def on_screen(s):
+                ed = Editor(s)
+                typed(s, ed)
+                # a at 30, the Tab's blanks at 31-32, ^G at 33-34, ^J at 35-36, 03h at 37
+                ed.wait_line("a  ^G^J\x03c 1", START + 11)
+                s.keys(*["Left"] * 5)
+                ed.wait_bar(START + 5)  # on the ^J
+                s.keys(*["BackSpace"] * 3)  # the cells of the Tab and of ^G do not stay behind
+                ed.wait_line("^J\x03c 1", START + 0)
+                s.keys(*["Delete"] * 5)
+                ed.wait_line("", START)
+                # Tabs: six reach column 73 and the seventh is refused; letters then fill the row
+                # up to its last column but one, and the bar stands in the last.
+                s.keys(*["Tab"] * 7)
+                ed.wait_bar(73)
+                s.type("y" * 8)
+                shot = ed.wait_line(" " * 43 + "y" * 7, 80)
+                expect(shot.row_is(1, INSTALLED), "the screen scrolled:\n" + shot.text())
+                expect(shot.row_is(ed.row + 1, ""), "the row below is not empty:\n" + shot.text())
+                if shots_folder():
+                    shot.save_png(os.path.join(shots_folder(), "tabs.png"))
+                s.end_step()
+
+            def redirected(s):
+                ed = Editor.__new__(Editor)  # nothing of the line reaches the screen
+                ed.s, ed.row = s, 1
+                typed(s, ed)
+                ed.wait_bar(1 + 16)  # from column 1 the Tab takes 7 cells
                 s.keys("Return")
                 time.sleep(0.5)
                 s.end_step()
-            s.finish(actions={1: act})
-        line = b"a\t\x07\x03c 1"
-        want = (db.cp866(PROMPT) + line + b"\r\n\r\n" + line[:5] + echo("", 1, "0.0000").encode()
+            s.finish(actions={1: on_screen, 2: redirected})
+        line = b"a\t\x07\n\x03c 1"
+        shown = b"a" + b" " * 7 + b"^G^J\x03c 1"
+        want = (db.cp866(PROMPT) + shown + b"\r\n\r\n" + line[:6] + echo("", 1, "0.0000").encode()
                 + b"\r\n" + db.cp866(PROMPT))
-        head = db.cp866(INSTALLED) + b"\r\n" + SEPARATOR.encode() + b"\r\n\r\n"
-        expect_equal(s.transcript(1), head + want, "transcript")
+        head = db.cp866("Вирус не обнаружен") + b"\r\n" + SEPARATOR.encode() + b"\r\n\r\n"
+        expect_equal(s.transcript(2), head + want, "transcript: the echo holds the line as typed")
         expect_equal(s.rc(1), 0, "exit code")
+        expect_equal(s.rc(2), 0, "exit code")
 
 
 def case_scrolling_after_25_rows():
@@ -324,7 +355,7 @@ CASES = [
     case_cp866_through_alt_and_keypad,
     case_bar_blinks_on_the_right_pixel_rows,
     case_right_edge_refused_with_bell,
-    case_control_characters_are_ordinary,
+    case_control_characters_stay_on_the_row,
     case_scrolling_after_25_rows,
 ]
 

@@ -140,7 +140,6 @@ TEST_F(LineEditorTest, EditingKeys) {
       {"abc{H}{DEL}{DEL}{DEL}{DEL}", 1, "", 0},
       {"ab{UP}{PGDN}{F1}c", 1, "abc", 3},
       {"abc{H}{INS}x{INS}y", 1, "xybc", 2},
-      {"a\tb", 1, "a\tb", 3},
       {"{ZERO}", 1, "\x03", 1},
       {"\x80\xA0\xFF", 1, "\x80\xA0\xFF", 3},
       {"abc{L}\x80", 1, "ab\x80\x63", 3},
@@ -169,19 +168,18 @@ TEST_F(LineEditorTest, WhatEachEditWritesToTheConsole) {
     std::vector<std::string> writes;
   };
   const Case cases[] = {
-      // Appending writes the one character; inserting redraws the whole line from the start.
-      {"abc{H}{R}x", 1, {"a", "b", "c", "axbc"}},
-      // Overwriting writes the one character in its cell.
-      {"abc{H}{R}x", 0, {"a", "b", "c", "x"}},
-      // Deleting blanks the old text cell by cell, then redraws the shorter line.
-      {"axbc{L}{L}{BS}", 1, {"a", "x", "b", "c", " ", " ", " ", " ", "abc"}},
-      {"axbc{H}{R}{DEL}", 1, {"a", "x", "b", "c", " ", " ", " ", " ", "abc"}},
+      // Appending writes the one character; any other change redraws the line from the changed
+      // character on, in one statement, with blanks where the line used to end.
+      {"abc{H}{R}x", 1, {"a", "b", "c", "xbc"}},
+      {"abc{H}{R}x", 0, {"a", "b", "c", "xc"}},
+      {"axbc{L}{L}{BS}", 1, {"a", "x", "b", "c", "bc "}},
+      {"axbc{H}{R}{DEL}", 1, {"a", "x", "b", "c", "bc "}},
       {"a{BS}", 1, {"a", " "}},
       // Keys that change nothing write nothing.
       {"{BS}{DEL}{L}{R}{H}{E}{INS}{INS}{UP}", 1, {}},
       {"ab{DEL}{H}{BS}{L}{E}{R}", 1, {"a", "b"}},
-      // Control characters go to the console like any other.
-      {"\a\t", 1, {"\a", "\t"}},
+      // A Tab goes out as the blanks it takes, a bell as ^G: neither moves the console on its own.
+      {"\a\t", 1, {"^G", " "}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.script << (c.insert ? " (insert)" : " (overwrite)"));
@@ -218,11 +216,87 @@ TEST_F(LineEditorTest, EscKeepsWhatWasTypedAndWritesNoLineEnd) {
   EXPECT_EQ(Fake::machine().stdoutBytes, "abcd");
 }
 
-TEST_F(LineEditorTest, ABellIsTypedIntoTheLineAndRings) {
-  Result r = Read("a\ab{ESC}");
-  EXPECT_EQ(r.line, "a\ab");
-  EXPECT_EQ(r.offset, 3);
-  EXPECT_EQ(Fake::machine().bells, 1);
+// The console draws a Tab as blanks to the next multiple of 8 columns and acts on BEL, BS, LF and
+// CR instead of drawing them (a typed 0Ah would move it a row down). The line holds each of them
+// as typed; on the screen a Tab takes the cells it reaches across and the other four show as
+// ^G, ^H, ^J and ^M in two cells, so that the line stays on its row and rings no bell. The
+// editing position follows the cells.
+TEST_F(LineEditorTest, ControlCharactersTakeTheCellsTheyShowIn) {
+  struct Case {
+    const char* script;  // then Esc
+    uint8_t insert;
+    std::string line;
+    std::string shown;  // from the start column (30), one cell behind the line included
+    int offset;         // cells left of the editing position
+  };
+  const Case cases[] = {
+      {"\t", 1, "\t", "    ", 3},       // column 30 to 33
+      {"a\tb", 1, "a\tb", "a  b ", 4},  // the Tab from column 31 takes 2 cells
+      {"abc\t", 1, "abc\t", "abc" + std::string(9, ' '), 11},  // from 33 to 41: 8 cells
+      {"a\tb{L}", 1, "a\tb", "a  b ", 3},
+      {"a\tb{L}{L}", 1, "a\tb", "a  b ", 1},
+      {"a\ab", 1, "a\ab", "a^Gb ", 4},
+      {"\n", 1, "\n", "^J ", 2},
+      {"a\tb{H}x", 1, "xa\tb", "xa b ", 1},  // the Tab now starts at 32: 1 cell
+      {"xa\tb{H}{DEL}", 1, "a\tb", "a  b ", 0},
+      {"ab\tc{L}{BS}", 1, "abc", "abc   ", 2},  // the Tab's cells are blanked
+      {"a\tb{H}{R}x", 0, "axb", "axb  ", 2},    // overwriting the Tab: b moves back
+      {"axb{H}{R}\t", 0, "a\tb", "a  b ", 3},
+      {"axb{H}{R}\n", 0, "a\nb", "a^Jb ", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.script << (c.insert ? " (insert)" : " (overwrite)"));
+    Start(Graph::kCgaHi, kStartColumn);
+    SetInsertMode(c.insert);
+    Fake::machine().bells = 0;
+    Result r = Read(std::string(c.script) + "{ESC}");
+    EXPECT_EQ(r.line, c.line);
+    EXPECT_EQ(r.offset, c.offset);
+    EXPECT_EQ(Shown(c.shown.size()), c.shown);
+    EXPECT_EQ(Fake::machine().cursorRow, kRow - 1);
+    EXPECT_EQ(Fake::machine().ScreenRow(kRow), std::string(80, ' ')) << "nothing on the next row";
+    EXPECT_EQ(Fake::machine().bells, 0);
+  }
+  SetInsertMode(1);
+}
+
+// Whether a character fits is decided by the cells the whole line would take, for typing,
+// inserting and overwriting alike: a Tab can be refused where a letter is not.
+TEST_F(LineEditorTest, TheCellsOfTheLineDecideWhatFits) {
+  struct Case {
+    const char* what;
+    uint8_t insert;
+    std::string script;  // then Esc
+    std::string line;
+    int bells;
+  };
+  const std::string full(50, 'x'), almost(49, 'x');
+  const Case cases[] = {
+      // From column 30 six Tabs reach column 73; a seventh would pass the last column, seven
+      // letters then reach it.
+      {"Tabs, then letters", 1, std::string(7, '\t') + std::string(8, 'y'),
+       std::string(6, '\t') + std::string(7, 'y'), 2},
+      {"a Tab inserted before 49 letters", 1, almost + "{H}\t{H}y", "y" + almost, 1},
+      {"a Tab inserted before a Tab that absorbs it", 1, "\t" + std::string(46, 'x') + "{H}z",
+       "z\t" + std::string(46, 'x'), 0},
+      {"a Tab overwriting a letter of a full line", 0, full + "{H}\t{R}\t", full, 2},
+      {"a letter overwriting a Tab makes room", 0, "\t" + std::string(47, 'x') + "{H}ab",
+       "ab" + std::string(46, 'x'), 0},
+      {"25 line feeds, two cells each", 1, std::string(26, '\n'), std::string(25, '\n'), 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Start(Graph::kCgaHi, kStartColumn);
+    SetInsertMode(c.insert);
+    Fake::machine().bells = 0;
+    Result r = Read(c.script + "{ESC}");
+    EXPECT_EQ(r.line, c.line);
+    EXPECT_EQ(Fake::machine().bells, c.bells);
+    EXPECT_EQ(Fake::machine().cursorRow, kRow - 1) << "the console never wrapped";
+    EXPECT_EQ(Fake::machine().ScreenRow(kRow), std::string(80, ' '));
+    EXPECT_LE(r.offset, 50);
+  }
+  SetInsertMode(1);
 }
 
 TEST_F(LineEditorTest, TheModeCarriesFromOneLineToTheNext) {
