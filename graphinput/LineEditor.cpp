@@ -124,8 +124,9 @@ void ExtendedKey(uint8_t scan) {
 }
 
 // The character goes in first; if the line would then reach past the row's last column it comes
-// out again and the bell rings, so the console never wraps or scrolls under the line. The row
-// is never wider than 255 columns, so neither is the line longer than 255 characters.
+// out again and the bell rings, so the console never wraps or scrolls under the line. A line
+// that fits starts at column 1 or later, ends by column 255 and gives each character a cell at
+// least, so it holds at most 254: the one tried on top still fits the 255 bytes.
 void Character(uint8_t c) {
   CountedString& line = *text;
   const bool overwrite = position < line.length && !InsertMode;

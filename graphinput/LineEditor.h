@@ -9,7 +9,9 @@ namespace GraphInput {
 
 // Reads a line that starts at the BIOS cursor and stays on its row. Enter returns it with
 // escPressed 0 and writes a line end; Esc returns what was typed with escPressed 1 and writes
-// nothing more. A character that would reach the row's last column is refused with a bell.
+// nothing more. The line holds every character as typed; on the screen a Tab takes the blanks
+// to the next multiple of 8 columns and BEL, BS, LF and CR show as ^G, ^H, ^J and ^M. A
+// character that would make the line's cells reach the row's last column is refused with a bell.
 void ReadLine(CountedString& line, uint8_t& escPressed);
 
 // 1 while typed characters are inserted, 0 while they overwrite; Ins switches, for the run.
