@@ -54,18 +54,20 @@ def calibrate():
     return graphics, text
 
 
-def load_or_calibrate(force=False):
-    if not force and os.path.exists(CACHE):
-        with open(CACHE) as f:
+def load_or_calibrate(force=False, cache=CACHE, calibrate_fn=None):
+    """The fonts from the cache file, or learnt by calibrate_fn (this emulator's calibrate by
+    default) and kept there for the next test."""
+    if not force and os.path.exists(cache):
+        with open(cache) as f:
             data = json.load(f)
         graphics = {int(k): tuple(v) for k, v in data["graphics"].items()}
         text = {int(k): tuple(v) for k, v in data["text"].items()}
     else:
-        graphics, text = calibrate()
-        tmp = CACHE + ".%d" % os.getpid()
+        graphics, text = (calibrate_fn or calibrate)()
+        tmp = cache + ".%d" % os.getpid()
         with open(tmp, "w") as f:
             json.dump({"graphics": graphics, "text": text}, f)
-        os.replace(tmp, CACHE)
+        os.replace(tmp, cache)
     return db.Fonts(graphics, text)
 
 

@@ -120,14 +120,9 @@ def batch_for(steps):
     """AUTOEXEC.BAT: each step tells the bench that it starts and, after it, its exit code."""
     lines = ["@ECHO OFF"]
     for n, step in enumerate(steps, 1):
-        lines += [step.cwd[:2], "CD " + (step.cwd[2:] or "\\")]
+        lines += batch.directory_lines(step)
         lines.append("A:\\TELL.COM STEP %d" % n)
-        cmd = step.command
-        if step.stdin is not None:
-            cmd += " < A:\\IN%d.TXT" % n
-        if step.stdout:
-            cmd += " > A:\\OUT%d.TXT" % n
-        lines.append(cmd)
+        lines.append(batch.command_line(step, n, "A:"))
         lines += batch.exit_code_digit_lines()
         lines.append("A:\\TELL.COM RC %d %%RC%%" % n)
     lines += ["A:", "A:\\TELL.COM DONE", "A:\\QUIT.COM"]
@@ -453,22 +448,9 @@ def no_critical_error_prompt(shot):
 
 def parse_ppm(data):
     """QEMU's screendump (P6, 8 bits): one grey level per pixel, the brightest channel."""
-    parts, pos = [], 0
-    while len(parts) < 4:
-        while data[pos:pos + 1].isspace():
-            pos += 1
-        end = pos
-        while not data[end:end + 1].isspace():
-            end += 1
-        parts.append(data[pos:end])
-        pos = end
-    pos += 1
-    if parts[0] != b"P6":
-        raise BenchError("not a PPM screendump")
-    w, h = int(parts[1]), int(parts[2])
+    w, h, _, pos = screen.netpbm_header(data, b"P6", "a PPM screendump")
     rgb = data[pos:pos + 3 * w * h]
-    grey = bytes(map(max, rgb[0::3], rgb[1::3], rgb[2::3]))
-    return w, h, grey
+    return w, h, bytes(map(max, rgb[0::3], rgb[1::3], rgb[2::3]))
 
 
 # ---------------------------------------------------------------------------------------------
@@ -511,18 +493,8 @@ def calibrate():
 
 
 def load_or_calibrate(force=False):
-    if not force and os.path.exists(FONT_CACHE):
-        with open(FONT_CACHE) as f:
-            data = json.load(f)
-        graphics = {int(k): tuple(v) for k, v in data["graphics"].items()}
-        text = {int(k): tuple(v) for k, v in data["text"].items()}
-    else:
-        graphics, text = calibrate()
-        tmp = FONT_CACHE + ".%d" % os.getpid()
-        with open(tmp, "w") as f:
-            json.dump({"graphics": graphics, "text": text}, f)
-        os.replace(tmp, FONT_CACHE)
-    return screen.Fonts(graphics, text)
+    import fontcal
+    return fontcal.load_or_calibrate(force, cache=FONT_CACHE, calibrate_fn=calibrate)
 
 
 def main(cases, module_globals):

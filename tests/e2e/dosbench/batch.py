@@ -57,19 +57,29 @@ def exit_code_lines(target):
     return exit_code_variable_lines() + ["ECHO %%RC%%>%s" % target]
 
 
+def directory_lines(step):
+    """Batch lines that make the step's directory current (drive, then folder)."""
+    return [step.cwd[:2], "CD " + (step.cwd[2:] or "\\")]
+
+
+def command_line(step, n, control):
+    """Step n's command, its standard input from and its output into IN<n>.TXT and OUT<n>.TXT
+    on the drive control (e.g. "C:")."""
+    cmd = step.command
+    if step.stdin is not None:
+        cmd += " < %s\\IN%d.TXT" % (control, n)
+    if step.stdout:
+        cmd += " > %s\\OUT%d.TXT" % (control, n)
+    return cmd
+
+
 def batch_for(steps):
     lines = ["@ECHO OFF"]
     for n, step in enumerate(steps, 1):
-        drive = step.cwd[:2]
-        lines += [drive, "CD " + (step.cwd[2:] or "\\")]
+        lines += directory_lines(step)
         # The bench knows from this file which step runs now.
         lines.append("ECHO %d>C:\\STEP%d.TXT" % (n, n))
-        cmd = step.command
-        if step.stdin is not None:
-            cmd += " < C:\\IN%d.TXT" % n
-        if step.stdout:
-            cmd += " > C:\\OUT%d.TXT" % n
-        lines.append(cmd)
+        lines.append(command_line(step, n, "C:"))
         lines += exit_code_lines("C:\\RC%d.TXT" % n)
     lines.append("C:")
     lines.append("ECHO done>C:\\DONE.TXT")

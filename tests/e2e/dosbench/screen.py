@@ -302,8 +302,8 @@ def same_reading(a, b):
     return a._decode()[0] == b._decode()[0]
 
 
-def parse_pgm(data):
-    # P5 <w> <h> <max>\n<pixels>
+def netpbm_header(data, magic, what):
+    """(width, height, maxval, offset of the pixels) of a binary PGM (P5) or PPM (P6) image."""
     parts, pos = [], 0
     while len(parts) < 4:
         while data[pos:pos + 1].isspace():
@@ -316,10 +316,14 @@ def parse_pgm(data):
             end += 1
         parts.append(data[pos:end])
         pos = end
-    pos += 1
-    if parts[0] != b"P5":
-        raise BenchError("not a PGM screenshot")
-    w, h, maxval = int(parts[1]), int(parts[2]), int(parts[3])
+    if parts[0] != magic:
+        raise BenchError("not %s" % what)
+    return int(parts[1]), int(parts[2]), int(parts[3]), pos + 1
+
+
+def parse_pgm(data):
+    # P5 <w> <h> <max>\n<pixels>
+    w, h, maxval, pos = netpbm_header(data, b"P5", "a PGM screenshot")
     pixels = data[pos:pos + w * h]
     if maxval > 255:
         pixels = data[pos:pos + 2 * w * h][::2]
