@@ -113,7 +113,8 @@ class Floppy:
 
     def names(self, dos_dir=""):
         out = mtools("mdir", "-b", "-i", self.path, self._target(dos_dir))
-        return sorted(line.rsplit("/", 1)[-1].upper() for line in out.decode().split() if line)
+        # One path a line, a directory's with a "/" at its end.
+        return sorted(line.rstrip("/").rsplit("/", 1)[-1].upper() for line in out.decode().split())
 
 
 def batch_for(steps):

@@ -195,18 +195,28 @@ def case_write_protected_first_start():
 
 def case_write_protected_repair():
     with qb.FreeDosBench("wp-repair") as bench:
-        install(bench)
+        install(bench, ("", "S"))
         infected = infect(bench, "DEMO.EXE", "append")
+        at_start = infect(bench, exe("S"), "word", "e_ip")
 
         def answer_yes(s):
             question_answered(["y", "Return"])(s)
             tg.expect_status_on_screen(s.wait_screen(s.at_prompt, what="the prompt"), -6)
-        with bench.session([demo(), demo("/NOALARM", stdout=True)], write_protected=True) as s:
-            s.finish(actions={1: answer_yes})
-        expect_clean_end(s, 2)
+
+        def key_after_the_texts(s):
+            s.wait_text("Нажмите любую клавишу...", graphics=False)
+            s.keys("space")
+            tg.expect_status_on_screen(s.wait_screen(s.at_prompt, what="the prompt"), -4)
+        steps = [demo(), demo("/NOALARM", stdout=True), demo("/NOQUERY", cwd=B + "S")]
+        with bench.session(steps, write_protected=True) as s:
+            s.finish(actions={1: answer_yes, 3: key_after_the_texts})
+        expect_clean_end(s, 3)
         expect_transcript(s, 2, tg.report(-6))
         expect_equal(bench.b.get("DEMO.EXE"), infected, "file on the write-protected floppy")
-        expect_equal(bench.b.names(), ["CGA.BGI", "DEMO.EXE"], "files on the write-protected floppy")
+        expect_equal(bench.b.get(exe("S")), at_start, "file with the virus at the start")
+        # No copy could be made, and no question came from DOS about it.
+        expect_equal(bench.b.names(), ["CGA.BGI", "DEMO.EXE", "S"], "files on the write-protected floppy")
+        expect_equal(bench.b.names("S"), ["CGA.BGI", "DEMO.EXE"], "files in B:\\S")
 
 
 def case_runtime_handlers_on_a_real_kernel():
