@@ -227,7 +227,7 @@
 
   // Typing for tools: a string of characters and names of keys in braces, e.g. "abc{Enter}".
   function type(text) {
-    const parts = text.match(/\{[A-Za-z0-9]+\}|[^{]/gu) || [];
+    const parts = text.match(/\{[A-Za-z0-9]+\}|./gsu) || [];
     for (const part of parts) {
       let events;
       if (part.length > 1 && part[0] === "{") {

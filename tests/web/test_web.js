@@ -61,19 +61,28 @@ async function firstStart(name) {
     expect(shot.rowIs(2, kSeparator), "separator row:\n" + shot.text());
     expect(shot.rowIs(3, ""), "empty row:\n" + shot.text());
 
-    // A line in Latin letters, then one with a Cyrillic word; each echoes in its columns.
-    const lines = [["abc 12 3.5", echo("abc", 12, "3.5000")],
-                   ["Привет -7 2.25", echo("Привет", -7, "2.2500")],
-                   ["ёЁъЪ $FF 1e3", echo("ёЁъЪ", 255, "1000.0000")]];
+    // A line in Latin letters, one with a Cyrillic word, one of punctuation; each echoes in its
+    // columns. The last is edited with every key the editor knows before Enter: what it shows
+    // is what those keys did.
+    const punctuation = "!@#$%^&*()_+-=[]{};:'\"<>/?\\|`~.";
+    const lines = [
+      { keys: "abc 12 3.5", shows: "abc 12 3.5", echo: echo("abc", 12, "3.5000") },
+      { keys: "Привет -7 2.25", shows: "Привет -7 2.25", echo: echo("Привет", -7, "2.2500") },
+      { keys: "ёЁъЪ $FF 1e3", shows: "ёЁъЪ $FF 1e3", echo: echo("ёЁъЪ", 255, "1000.0000") },
+      { keys: punctuation + " 1 2", shows: punctuation + " 1 2", echo: echo(punctuation, 1, "2.0000") },
+      { keys: "xbcd 5 1.5{Home}{Delete}a{End}{Backspace}7{ArrowLeft}{ArrowLeft}{ArrowLeft}{ArrowLeft}" +
+              "{ArrowLeft}{Insert}9{Insert}{ArrowRight}{ArrowLeft}",
+        shows: "abcd 9 1.7", echo: echo("abcd", 9, "1.7000") },
+    ];
     let row = 4;
     const enterToEcho = [];
-    for (const [typed, echoed] of lines) {
-      await s.type(typed);
-      await s.waitScreen(fonts, (sc) => sc.rowIs(row, kPrompt + typed), "the typed line " + JSON.stringify(typed));
+    for (const line of lines) {
+      await s.type(line.keys);
+      await s.waitScreen(fonts, (sc) => sc.rowIs(row, kPrompt + line.shows), "the typed line " + JSON.stringify(line.keys));
       const before = Date.now();
       await s.type("{Enter}");
-      shot = await s.waitScreen(fonts, (sc) => sc.rowIs(row + 2, echoed) && sc.rowIs(row + 3, kPrompt),
-                                "the echo of " + JSON.stringify(typed));
+      shot = await s.waitScreen(fonts, (sc) => sc.rowIs(row + 2, line.echo) && sc.rowIs(row + 3, kPrompt),
+                                "the echo of " + JSON.stringify(line.keys));
       enterToEcho.push(shot.seenAt - before);
       expect(shot.rowIs(row + 1, ""), "row below the line:\n" + shot.text());
       row += 3;
