@@ -204,8 +204,10 @@
   function onKeyDown(event) {
     if (!ci || event.metaKey) return;
     const mods = [];
-    if (event.ctrlKey) mods.push(K.ctrl);
-    if (event.altKey) mods.push(K.alt);
+    // AltGr types a character of the layout (some systems report it as Ctrl and Alt).
+    const altGr = event.getModifierState && event.getModifierState("AltGraph");
+    if (event.ctrlKey && !altGr) mods.push(K.ctrl);
+    if (event.altKey && !altGr) mods.push(K.alt);
     let events = null;
     if (kSpecial[event.code] !== undefined) {
       if (event.shiftKey) mods.unshift(K.shift);
