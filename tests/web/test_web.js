@@ -87,6 +87,16 @@ async function firstStart(name) {
       expect(shot.rowIs(row + 1, ""), "row below the line:\n" + shot.text());
       row += 3;
     }
+    // The same through the page's key events: a Latin line and a Russian word typed on the
+    // Russian layout, which DOS must get as CP866 whatever the key's Latin letter.
+    const russian = { М: "KeyV", и: "KeyB", р: "KeyH" };
+    await s.keyboard("Мир 3 4,5", russian);
+    await s.waitScreen(fonts, (sc) => sc.rowIs(row, kPrompt + "Мир 3 4,5"), "the line typed on the keyboard");
+    await s.page.keyboard.press("Enter");
+    await s.waitScreen(fonts, (sc) => sc.rowIs(row + 2, echo("Мир", 3, "4.0000")) && sc.rowIs(row + 3, kPrompt),
+                       "the echo of the line typed on the keyboard");
+    row += 3;
+
     if (name === "dosbox") await s.screenshotPage(path.join(wb.OUT_DIR, "web-page.png"));
 
     await s.type("{Escape}");

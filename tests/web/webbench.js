@@ -162,6 +162,23 @@ class Session {
     return this.page.evaluate((t) => window.demo.type(t), text);
   }
 
+  // Types as a person at the keyboard does: key events into the page, as Chromium dispatches
+  // them. ASCII on the US layout; other characters as a keyboard with their layout sends them
+  // (the character as the key, with its key position when known), e.g. ЙЦУКЕН for Russian.
+  async keyboard(text, positions = {}) {
+    if (!this.cdp) this.cdp = await this.page.createCDPSession();
+    for (const ch of text) {
+      if (ch.charCodeAt(0) < 0x80) {
+        await this.page.keyboard.type(ch);
+      } else {
+        const event = { key: ch, code: positions[ch] || "", text: ch, unmodifiedText: ch };
+        await this.cdp.send("Input.dispatchKeyEvent", { type: "keyDown", ...event });
+        await this.cdp.send("Input.dispatchKeyEvent", { type: "keyUp", key: ch, code: event.code });
+      }
+    }
+    await this.type("");  // until the page has passed every key on
+  }
+
   async exitCode(timeoutMs = 20000) {
     return this.page.evaluate((ms) => Promise.race([
       window.demo.exited, new Promise((resolve) => setTimeout(() => resolve(null), ms))]), timeoutMs);
