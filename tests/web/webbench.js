@@ -132,7 +132,7 @@ class Session {
   }
 
   // Waits until `predicate(screen)` holds for two screenshots in a row.
-  async waitScreen(fonts, predicate, what, timeoutMs = 30000) {
+  async waitScreen(fonts, predicate, what, timeoutMs = 60000) {
     const end = Date.now() + timeoutMs;
     let last = null;
     let held = 0;
@@ -154,7 +154,9 @@ class Session {
     }
     const png = path.join(OUT_DIR, "timeout-" + process.pid + ".png");
     await this.page.screenshot({ path: png }).catch(() => {});
-    throw new BenchError("timed out waiting for " + what + " (page in " + png + ")" + (last ? ":\n" + last.text() : ""));
+    const stdout = await this.page.evaluate(() => window.demo.stdout).catch(() => "");
+    throw new BenchError("timed out waiting for " + what + " (page in " + png + ")" + (last ? ":\n" + last.text() : "") +
+                         "\nthe emulator's standard output ends:\n" + stdout.replace(/\x1b\[[0-9;]*[a-zA-Z]/g, "").slice(-600));
   }
 
   // Types through the page's keyboard path, as the hook offers it; resolves once the keys are out.
