@@ -14,7 +14,7 @@ build=(g++ binutils cmake ninja-build)
 play=(dosbox)
 headless=(xvfb xdotool imagemagick x11-utils python3)
 web=(nodejs npm python3)
-tests=(googletest libgtest-dev libbenchmark-dev clang clang-format
+tests=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-dev clang-format
        dosbox xvfb xdotool imagemagick x11-utils python3 qemu-system-x86 mtools
        nodejs npm chromium)
 npm_packages=0
