@@ -51,7 +51,7 @@ _SHIFTED = {"$": "4", "+": "equal", "_": "minus", ":": "semicolon", "!": "1", "?
 def require_tools():
     """Skips (one line) unless FreeDOS, QEMU and mtools are all there."""
     if not os.path.exists(BOOT_IMAGE):
-        db.skip("FreeDOS tests skipped: no FreeDOS boot floppy at %s. Put a 1.44 MB floppy image "
+        db.skip("FreeDOS tests: no FreeDOS boot floppy at %s. Put a 1.44 MB floppy image "
                 "that boots the FreeDOS kernel and FreeCOM (from the FreeDOS project, "
                 "freedos.org) there as shared/freedos/boot-1440.img beside the checkout, or name "
                 "its folder in E2E_FREEDOS." % BOOT_IMAGE)
