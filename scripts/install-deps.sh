@@ -4,6 +4,7 @@
 #   scripts/install-deps.sh play           building DEMO.EXE and CGA.BGI and running them in DOSBox
 #   scripts/install-deps.sh play-headless  the same, and what the scripted headless session uses
 #   scripts/install-deps.sh web            building the web edition and serving it on 127.0.0.1
+#   scripts/install-deps.sh dist           building the release package build/dist/DEMO.ZIP
 # For everything and for the web edition it then installs the npm packages pinned in
 # web/package-lock.json (npm ci). Without the npm registry that step says so and the rest goes on
 # (the web edition is then not built and its tests skip), unless WEB_REQUIRED=1, as in CI.
@@ -14,7 +15,8 @@ build=(g++ binutils cmake ninja-build)
 play=(dosbox)
 headless=(xvfb xdotool imagemagick x11-utils python3)
 web=(nodejs npm python3)
-tests=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-dev clang-format
+dist=(zip)
+tests=(zip unzip googletest libgtest-dev libbenchmark-dev clang libclang-rt-dev clang-format
        dosbox xvfb xdotool imagemagick x11-utils python3 qemu-system-x86 mtools
        nodejs npm chromium)
 npm_packages=0
@@ -23,7 +25,8 @@ case "${1:-all}" in
   play) packages=("${build[@]}" "${play[@]}") ;;
   play-headless) packages=("${build[@]}" "${play[@]}" "${headless[@]}") ;;
   web) packages=("${build[@]}" "${web[@]}"); npm_packages=1 ;;
-  *) echo "usage: $0 [all|play|play-headless|web]" >&2; exit 2 ;;
+  dist) packages=("${build[@]}" "${dist[@]}") ;;
+  *) echo "usage: $0 [all|play|play-headless|web|dist]" >&2; exit 2 ;;
 esac
 
 # npm ci when web/node_modules is missing or older than the lock file.

@@ -10,6 +10,7 @@ import os
 import qemubench as qb
 import test_guard as tg
 import test_input as ti
+import test_release as rel
 import test_runtime as tr
 from dosbench import base, checks
 from dosbench.batch import Step
@@ -226,8 +227,25 @@ def case_runtime_handlers_on_a_real_kernel():
         tr.expect_probe_codes(s)
 
 
+def case_release_package_first_and_second_start():
+    # The files as DEMO.ZIP hands them out, unpacked with unzip, on a real DOS kernel.
+    with qb.FreeDosBench("zip") as bench:
+        folder = os.path.join(bench.root, "unzip")
+        os.makedirs(folder)
+        files = rel.check_package(folder)
+        for name, data in files.items():
+            bench.b.put(name, data)
+        s = bench.run([demo(stdout=True), demo(stdout=True)])
+        expect_clean_end(s, 2)
+        expect_transcript(s, 1, tg.report(1))
+        expect_transcript(s, 2, tg.report(0))
+        rel.check_installed(files["DEMO.EXE"], bench.b.get("DEMO.EXE"))
+        expect_equal(bench.b.names(), sorted(rel.MEMBERS), "files on B:")
+
+
 CASES = [
     case_first_and_second_start,
+    case_release_package_first_and_second_start,
     case_line_echoed_then_esc,
     case_ctrl_break_in_the_echo_loop,
     case_appending_infection_cured_with_copy,

@@ -1,0 +1,123 @@
+"""The release package build/dist/DEMO.ZIP, as a DOS user gets it: unpacked with unzip, its
+names, encodings, line ends and line lengths checked, then the unpacked files run in DOSBox
+through a first start and a clean second (test_freedos.py runs them on FreeDOS too).
+
+Each case in CASES is one CTest test (python3 test_release.py NAME). They skip where the ZIP
+was not built (no zip) or unzip is missing."""
+
+import os
+import re
+import shutil
+import subprocess
+
+import dosbench as db
+import test_guard as tg
+from dosbench import Step, expect, expect_equal
+
+ZIP = os.environ.get("E2E_DIST_ZIP", "")
+VERSION = os.environ.get("E2E_VERSION", "")
+MEMBERS = ["DEMO.EXE", "CGA.BGI", "README.TXT", "FILE_ID.DIZ"]
+NAME_8_3 = re.compile(r"^[A-Z0-9_]{1,8}(\.[A-Z0-9_]{1,3})?$")
+
+
+def unpack(folder):
+    """The ZIP unpacked with unzip into folder; returns the names in the archive, in order."""
+    if shutil.which("unzip") is None:
+        db.skip("the release test needs unzip (Debian: unzip)")
+    if not os.path.exists(ZIP):
+        db.skip("no %s: the build needs zip to write it (Debian: zip)" % ZIP)
+    listed = subprocess.run(["unzip", "-Z1", ZIP], capture_output=True, text=True, check=True)
+    subprocess.run(["unzip", "-q", "-o", ZIP, "-d", folder], check=True)
+    return listed.stdout.split()
+
+
+def dos_lines(data, what):
+    """The lines of a DOS text: every line ends in CR LF, the last one too."""
+    expect(data.endswith(b"\r\n"), "%s does not end with CR LF" % what)
+    lines = data[:-2].split(b"\r\n")
+    bare = [n for n, line in enumerate(lines, 1) if b"\r" in line or b"\n" in line]
+    expect(not bare, "%s: a CR or LF alone in lines %s" % (what, bare))
+    return lines
+
+
+def check_readme(data):
+    lines = dos_lines(data, "README.TXT")
+    try:
+        data.decode("utf-8")
+        expect(False, "README.TXT is UTF-8, not CP866")
+    except UnicodeDecodeError:
+        pass
+    text = data.decode("cp866")
+    long_lines = [(n, len(line)) for n, line in enumerate(lines, 1) if len(line) > 78]
+    expect(not long_lines, "README.TXT lines longer than 78 characters: %s" % long_lines)
+    controls = sorted({c for c in data if c < 0x20 and c not in (0x0D, 0x0A)})
+    expect(not controls, "README.TXT holds control bytes %s" % controls)
+    expect(lines[0].decode("cp866").startswith("DEMO %s " % VERSION), "README.TXT title: %r" % lines[0])
+    for fact in ["DOS 3.0", "386", "CGA", "35 байт", "DEMO.VIR", "/NOANTI", "/NOQUERY", "/NOALARM",
+                 "/NOCOPY", "/?", "Ins", "Home", "End", "Backspace", "Del", "Enter", "Esc",
+                 "Коды выхода", "255", "250", "251", "Ограничения", "English", "Known limits"]:
+        expect(fact in text, "README.TXT does not say %r" % fact)
+
+
+def check_file_id(data):
+    lines = dos_lines(data, "FILE_ID.DIZ")
+    expect(1 <= len(lines) <= 10, "FILE_ID.DIZ has %d lines" % len(lines))
+    wide = [(n, len(line)) for n, line in enumerate(lines, 1) if len(line) > 45]
+    expect(not wide, "FILE_ID.DIZ lines wider than 45 characters: %s" % wide)
+    odd = sorted({c for line in lines for c in line if not 0x20 <= c <= 0x7E})
+    expect(not odd, "FILE_ID.DIZ is not plain ASCII: %s" % odd)
+    expect_equal(lines[0], ("DEMO " + VERSION).encode(), "FILE_ID.DIZ's first line")
+    expect(any(b"DOS" in line for line in lines[1:]), "FILE_ID.DIZ has no description")
+
+
+def check_package(folder):
+    """Unpacks the ZIP into folder and checks everything in it; returns its files' bytes."""
+    names = unpack(folder)
+    expect_equal(names, MEMBERS, "names in DEMO.ZIP, in order")
+    expect(all(NAME_8_3.match(n) for n in names), "names not 8.3 in upper case: %s" % names)
+    expect_equal(sorted(os.listdir(folder)), sorted(MEMBERS), "files unpacked")
+    files = {n: db.read(os.path.join(folder, n)) for n in names}
+    expect_equal(files["DEMO.EXE"], db.built("DEMO.EXE"), "DEMO.EXE as built, not installed")
+    expect_equal(files["CGA.BGI"], db.built("CGA.BGI"), "CGA.BGI as built")
+    check_readme(files["README.TXT"])
+    check_file_id(files["FILE_ID.DIZ"])
+    return files
+
+
+def check_installed(pristine, after):
+    """The first start changed the 35 bytes of the record and nothing else."""
+    expect_equal(len(after), len(pristine), "length after installation")
+    offset, _ = tg.find_record(pristine, after)
+    outside = [i for i in db.differing_offsets(pristine, after) if not offset <= i < offset + 35]
+    expect(not outside, "bytes outside the record changed: %s" % outside)
+
+
+# ---------------------------------------------------------------------------------------------
+
+def case_package_contents():
+    with db.Bench("zip") as bench:
+        check_package(bench.folder("unzip"))
+
+
+def case_unpacked_first_and_second_start():
+    with db.Bench("zip-run") as bench:
+        d = bench.folder("unzip")
+        files = check_package(d)
+        s = bench.run([Step("DEMO.EXE", stdout=True), Step("DEMO.EXE", stdout=True),
+                       Step("DEMO.EXE /?", stdout=True)], d=d)
+        expect_equal(s.transcript(1), tg.report(1), "transcript of the first start")
+        expect_equal(s.transcript(2), tg.report(0), "transcript of the second start")
+        expect(s.transcript(3).startswith(b"DEMO " + VERSION.encode()), "usage: %r" % s.transcript(3))
+        for n in (1, 2, 3):
+            expect_equal(s.rc(n), 0, "exit code of step %d" % n)
+        check_installed(files["DEMO.EXE"], db.read(os.path.join(d, "DEMO.EXE")))
+        expect_equal(sorted(os.listdir(d)), sorted(MEMBERS), "files after the starts")
+
+
+CASES = [
+    case_package_contents,
+    case_unpacked_first_and_second_start,
+]
+
+if __name__ == "__main__":
+    db.main(CASES, globals())
