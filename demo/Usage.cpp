@@ -9,14 +9,16 @@ namespace Demo {
 namespace {
 
 // Kept short: every byte of it is in DEMO.EXE.
-constexpr char kUsage[] = "DEMO " DEMO_VERSION
-                          " - защита своего файла от вирусов, ввод строки в графике CGA\r\n"
-                          "DEMO [/NOANTI] [/NOQUERY] [/NOALARM] [/NOCOPY]\r\n"
-                          " /NOANTI   не проверять файл\r\n"
-                          " /NOQUERY  найден вирус: не спрашивать, удалить\r\n"
-                          " /NOALARM  найден вирус: молча удалить\r\n"
-                          " /NOCOPY   не сохранять зараженный файл в .VIR\r\n"
-                          "Выход: 0 - норма, 255 - Ctrl-Break, 250 - деление на 0, 251 - INT 3Fh";
+constexpr char kUsage[] =
+    "DEMO " DEMO_VERSION
+    " - защита своего файла от вирусов, ввод строки в графике CGA\r\n"
+    "DEMO [/NOANTI] [/NOQUERY] [/NOALARM] [/NOCOPY]\r\n"
+    " /NOANTI   не проверять файл\r\n"
+    " /NOQUERY  найден вирус: не спрашивать, удалить\r\n"
+    " /NOALARM  найден вирус: молча удалить\r\n"
+    " /NOCOPY   не сохранять зараженный файл в .VIR\r\n"
+    "Коды выхода: 0 - норма, 255 - Ctrl-Break, 250 - деление на 0, 251 - INT 3Fh,\r\n"
+    "  252 - процессор ниже 80386";
 
 }  // namespace
 

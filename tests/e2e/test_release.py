@@ -55,7 +55,7 @@ def check_readme(data):
     expect(lines[0].decode("cp866").startswith("DEMO %s " % VERSION), "README.TXT title: %r" % lines[0])
     for fact in ["DOS 3.0", "386", "CGA", "35 байт", "DEMO.VIR", "/NOANTI", "/NOQUERY", "/NOALARM",
                  "/NOCOPY", "/?", "Ins", "Home", "End", "Backspace", "Del", "Enter", "Esc",
-                 "Коды выхода", "255", "250", "251", "Ограничения", "English", "Known limits"]:
+                 "Коды выхода", "255", "250", "251", "252", "Ограничения", "English", "Known limits"]:
         expect(fact in text, "README.TXT does not say %r" % fact)
 
 

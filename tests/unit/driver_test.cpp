@@ -138,7 +138,8 @@ TEST(Driver, UsageTextBeforeAnythingElse) {
     EXPECT_EQ(RunProgram(), 0);
     const std::string out = Fake::machine().stdoutBytes;
     EXPECT_EQ(out.rfind("DEMO ", 0), 0u) << out;
-    for (const char* part : {"/NOANTI", "/NOQUERY", "/NOALARM", "/NOCOPY", "вирус", " 0 ", "255"})
+    for (const char* part :
+         {"/NOANTI", "/NOQUERY", "/NOALARM", "/NOCOPY", "вирус", " 0 ", "250", "251", "252", "255"})
       EXPECT_NE(out.find(part), std::string::npos) << part;
     ASSERT_GE(out.size(), 2u);
     EXPECT_EQ(out.substr(out.size() - 2), "\r\n");
