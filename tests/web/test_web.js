@@ -110,13 +110,22 @@ async function firstStart(name) {
     for (let i = 0; i < after.length; ++i) if (after[i] !== pristine[i] && (i < at || i >= at + 35)) outside.push(i);
     expect(outside.length === 0, "bytes outside the record changed: " + outside.slice(0, 10));
 
+    const served = s.bytesServed();
+    const requests = s.site.log.map((e) => e.url + " " + e.bytes);
+
+    // A new load starts from the files as built: the first start again.
+    await s.page.reload();
+    await s.page.evaluate(() => window.demo.ready);
+    shot = await s.waitScreen(fonts, (sc) => sc.rowIs(4, kPrompt), "the prompt after a reload");
+    expect(shot.rowIs(1, kInstalled), "status row after a reload:\n" + shot.text());
+
     expect(s.errors.length === 0, "page errors: " + s.errors.join("; "));
     const foreign = s.foreignRequests();
     expect(foreign.length === 0, "requests beyond 127.0.0.1: " + foreign.join(" "));
     expect(s.site.log.every((e) => e.status === 200), "requests that failed: " +
            s.site.log.filter((e) => e.status !== 200).map((e) => e.url).join(" "));
     report({ [name]: { toReadyMs: s.readyAt - s.started, toPromptMs: toPrompt, enterToEchoMs: enterToEcho,
-                       bytesServed: s.bytesServed(), requests: s.site.log.map((e) => e.url + " " + e.bytes) } });
+                       bytesServed: served, requests } });
   } finally {
     await s.close();
   }
