@@ -1,6 +1,6 @@
 """Edges of the program's surroundings, end to end in DOSBox: the program's path under DOS 2.x
-and with an environment that holds no strings, and a driver file whose checksum is right but
-whose mode records are not.
+and with an environment that holds no strings, a program named DEMO.VIR, and a driver file whose
+checksum is right but whose mode records are not.
 
 Each case in CASES is one CTest test (python3 test_edges.py NAME)."""
 
@@ -58,6 +58,26 @@ def case_environment_without_strings():
         expect_equal(len(db.read(exe)), len(pristine), "length after installation")
 
 
+def case_program_named_vir_makes_no_copy():
+    # The shell runs no *.VIR, DOS's EXEC does (LAUNCH.EXE). Its copy name would be its own: the
+    # repair must go ahead without a copy, or creating the copy would empty the program first.
+    with db.Bench("vir") as bench:
+        d = bench.drive(demo=False)
+        vir = os.path.join(d, "DEMO.VIR")
+        db.write(vir, db.built("DEMO.EXE"))
+        db.write(os.path.join(d, "LAUNCH.EXE"), db.built("LAUNCH.EXE"))
+        s = bench.run([Step("LAUNCH.EXE D:\\DEMO.VIR", stdout=True)], d=d)
+        expect_equal(s.transcript(1), INSTALLED, "transcript of the first start")
+        installed = db.read(vir)
+        db.infect("append", vir)
+        s = bench.run([Step("LAUNCH.EXE D:\\DEMO.VIR /NOQUERY", stdout=True)], d=d)
+        alarm = db.cp866("Файл D:\\DEMO.VIR заражен вирусом !") + b"\x07\r\n"
+        expect_equal(s.transcript(1), alarm + report("Вирус удален автоматически"), "transcript")
+        expect_equal(s.rc(1), 0, "exit code")
+        expect_equal(db.read(vir), installed, "DEMO.VIR after the repair")
+        expect_equal(sorted(os.listdir(d)), ["CGA.BGI", "DEMO.VIR", "LAUNCH.EXE"], "files")
+
+
 def driver_with(changes):
     """CGA.BGI as built with bytes of its mode records changed and its checksum made right."""
     bgi = bytearray(db.built("CGA.BGI"))
@@ -91,6 +111,7 @@ def case_driver_mode_records_are_validated():
 CASES = [
     case_program_path_only_from_dos_3,
     case_environment_without_strings,
+    case_program_named_vir_makes_no_copy,
     case_driver_mode_records_are_validated,
 ]
 

@@ -104,6 +104,33 @@ def case_line_echoed_then_esc():
         expect_equal(s.rc(1), 0, "exit code after Esc")
 
 
+def case_control_characters_stay_on_the_row():
+    # The row on a real DOS kernel and another BIOS shows what it shows in DOSBox: the Tab to the
+    # next multiple of 8 columns, BEL (Ctrl-G) and LF (Ctrl-J) as ^G and ^J, the cells given back
+    # by Backspace, and a row of Tabs that stops at the right edge.
+    with qb.FreeDosBench("tabs") as bench:
+        bench.put_demo()
+        with bench.session([demo(), Step("PAUSE", cwd=B)]) as s:
+            ed = ti.Editor(s)
+            s.type("a")
+            s.keys("Tab")
+            s.press("ctrl", "g")
+            s.press("ctrl", "j")
+            s.type("c 1")
+            ed.wait_line("a  ^G^Jc 1", ti.START + 10)
+            s.keys(*["BackSpace"] * 7)
+            ed.wait_line("", ti.START)
+            s.keys(*["Tab"] * 7)
+            ed.wait_bar(73)
+            s.type("y" * 8)
+            shot = ed.wait_line(" " * 43 + "y" * 7, 80)
+            expect(shot.row_is(1, tg.MESSAGES[1]), "the screen scrolled:\n" + shot.text())
+            expect(shot.row_is(5, ""), "the row below is not empty:\n" + shot.text())
+            s.end_step()
+            s.finish(actions={2: ti.look_after_exit})
+        expect_equal(s.rc(1), 0, "exit code after Esc")
+
+
 def case_ctrl_break_in_the_echo_loop():
     with qb.FreeDosBench("break") as bench:
         bench.put_demo()
@@ -247,6 +274,7 @@ CASES = [
     case_first_and_second_start,
     case_release_package_first_and_second_start,
     case_line_echoed_then_esc,
+    case_control_characters_stay_on_the_row,
     case_ctrl_break_in_the_echo_loop,
     case_appending_infection_cured_with_copy,
     case_virus_at_start_waits_for_a_key,
