@@ -77,25 +77,6 @@ constexpr void TimesTen(Float48& value, bool& overflow) {
   RoundTo(Significand(value) * 10, value.bytes[0] - kUnitExponent, Sign(value), value, overflow);
 }
 
-// Every 10^n, n = 0..38, that scaling uses, formed at compile time by the rule itself: T[n div 4]
-// multiplied by ten n mod 4 times, each step rounded. Taking them from a table spares up to three
-// rounded steps per conversion.
-struct PowerTable {
-  Float48 powers[39];
-};
-
-constexpr PowerTable BuildPowers() {
-  PowerTable table{};
-  for (int16_t n = 0; n != 39; ++n) {
-    bool overflow = false;
-    table.powers[n] = kTenThousandPowers[n >> 2];
-    for (int16_t i = n & 3; i != 0; --i) TimesTen(table.powers[n], overflow);
-  }
-  return table;
-}
-
-constexpr PowerTable kPowers = BuildPowers();
-
 }  // namespace
 
 bool Float48IsZero(const Float48& value) { return value.bytes[0] == 0; }
@@ -189,7 +170,11 @@ void Float48Add(const Float48& a, const Float48& b, Float48& sum, bool& overflow
 
 void Float48Times10(Float48& value, bool& overflow) { TimesTen(value, overflow); }
 
-void Float48PowerOfTen(int16_t n, Float48& power) { power = kPowers.powers[n]; }
+void Float48PowerOfTen(int16_t n, Float48& power) {
+  bool overflow = false;  // 10^38 is below the largest value
+  power = kTenThousandPowers[n >> 2];
+  for (int16_t i = n & 3; i != 0; --i) TimesTen(power, overflow);
+}
 
 void Float48Scale(Float48& value, int16_t n, bool& overflow) {
   Float48 power;
