@@ -17,7 +17,7 @@ struct ExecBlock {
   uint16_t fcb2Offset, fcb2Segment;
 };
 
-uint8_t program[128];   // ASCIIZ
+uint8_t program[128];    // ASCIIZ
 uint8_t childTail[128];  // length byte, the bytes, CR
 uint8_t emptyFcb[37];
 ExecBlock block;
@@ -35,7 +35,8 @@ void ProgramMain() {
     program[length++] = tail.chars[at++];
   program[length] = 0;
   uint8_t count = 0;
-  for (; at < tail.length && count < sizeof childTail - 2; ++at) childTail[1 + count++] = tail.chars[at];
+  for (; at < tail.length && count < sizeof childTail - 2; ++at)
+    childTail[1 + count++] = tail.chars[at];
   childTail[0] = count;
   childTail[1 + count] = kCr;
 

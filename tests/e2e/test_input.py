@@ -269,6 +269,19 @@ def case_right_edge_refused_with_bell():
         expect(got.endswith(want), "transcript ends with %r, not with %r" % (got[-90:], want[-90:]))
 
 
+def row_of_tabs(s, ed):
+    """Tabs typed into an empty line behind the prompt: six reach column 73 and the seventh is
+    refused; letters then fill the row up to its last column but one, and the bar stands in the
+    last. Nothing scrolls, and the row below stays empty."""
+    s.keys(*["Tab"] * 7)
+    ed.wait_bar(73)
+    s.type("y" * 8)
+    shot = ed.wait_line(" " * 43 + "y" * 7, 80)
+    expect(shot.row_is(1, INSTALLED), "the screen scrolled:\n" + shot.text())
+    expect(shot.row_is(ed.row + 1, ""), "the row below is not empty:\n" + shot.text())
+    return shot
+
+
 def case_control_characters_stay_on_the_row():
     # Tab, BEL (Alt+7), Ctrl-J (LF) and Ctrl-C, which DOSBox delivers as the character 03h (a real
     # DOS could notice the break during console output), are stored in the line as typed. On the
@@ -297,14 +310,7 @@ def case_control_characters_stay_on_the_row():
                 ed.wait_line("^J\x03c 1", START + 0)
                 s.keys(*["Delete"] * 5)
                 ed.wait_line("", START)
-                # Tabs: six reach column 73 and the seventh is refused; letters then fill the row
-                # up to its last column but one, and the bar stands in the last.
-                s.keys(*["Tab"] * 7)
-                ed.wait_bar(73)
-                s.type("y" * 8)
-                shot = ed.wait_line(" " * 43 + "y" * 7, 80)
-                expect(shot.row_is(1, INSTALLED), "the screen scrolled:\n" + shot.text())
-                expect(shot.row_is(ed.row + 1, ""), "the row below is not empty:\n" + shot.text())
+                shot = row_of_tabs(s, ed)
                 if shots_folder():
                     shot.save_png(os.path.join(shots_folder(), "tabs.png"))
                 s.end_step()
