@@ -8,7 +8,8 @@ namespace Demo {
 
 namespace {
 
-constexpr CountedText kSeparator("----------------------------------------------------");
+// The separator line: this many dashes.
+constexpr uint8_t kSeparatorLength = 52;
 
 constexpr CountedText kClean("Вирус не обнаружен");
 constexpr CountedText kInstalled("Установлена защита файла (Первый запуск)");
@@ -43,7 +44,7 @@ void WriteStatusLine() {
 
 void WriteStatusReport() {
   WriteStatusLine();
-  TextConsole::WriteText(kSeparator);
+  for (uint8_t i = 0; i != kSeparatorLength; ++i) TextConsole::WriteChar('-');
   TextConsole::WriteNewLine();
   TextConsole::WriteNewLine();
 }

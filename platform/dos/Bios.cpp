@@ -12,8 +12,9 @@ constexpr uint8_t kSystem = 0x15;
 constexpr uint8_t kKeyboard = 0x16;
 
 // DOSBox runs INT 15h AH=86h on into the block move AH=87h with the caller's CX and ES:SI;
-// a zeroed descriptor table there makes that move copy nothing anywhere that matters.
-const uint8_t kZeroDescriptors[48] = {};
+// a zeroed descriptor table there makes that move copy nothing anywhere that matters. It lives
+// in .bss, which the start-up code clears, so the file does not carry its 48 zero bytes.
+uint8_t zeroDescriptors[48];
 
 // Issues the interrupt with r and leaves what the BIOS returned in it.
 void Call(uint8_t vector, Registers& r) { IntCall(vector, &r, &r); }
@@ -41,7 +42,7 @@ void Wait(uint16_t cx, uint16_t dx) {
   r.ah = 0x86;
   r.cx = cx;
   r.dx = dx;
-  r.si = MemoryModel::DataOffset(kZeroDescriptors);
+  r.si = MemoryModel::DataOffset(zeroDescriptors);
   Call(kSystem, r);
 }
 
