@@ -31,7 +31,8 @@
   // which tests "at least" and, in these shells, only the low 8 bits of its number: the tens
   // are found first, then the last digit, each test overriding the one before. (An autoexec of
   // a few hundred lines stops the emulator.)
-  const kExitMark = "DEMO-EXIT ";
+  // The line also stays on the DOS screen, so it is worded for the person at the page.
+  const kExitMark = program + " ended with exit code ";
   function exitCodeBatch() {
     const lines = ["set D=", "set U=0"];
     for (let d = 1; d <= 25; ++d) lines.push("if errorlevel " + 10 * d + " set D=" + d);
@@ -83,7 +84,8 @@
   let stdoutTail = "";
   function onStdout(text) {
     stdoutTail = (stdoutTail + text).slice(-200);
-    const found = stdoutTail.match(/DEMO-EXIT (\d+)\r?\n/);
+    const at = stdoutTail.lastIndexOf(kExitMark);
+    const found = at >= 0 && stdoutTail.slice(at + kExitMark.length).match(/^(\d+)\r?\n/);
     if (found && hook.exitCode === null) {
       hook.exitCode = Number(found[1]);
       state.textContent = program + " ended with exit code " + hook.exitCode +
