@@ -32,6 +32,12 @@ constexpr uint8_t kSavedVectors[] = {0x00, 0x02, 0x1B, 0x21, 0x23, 0x24, 0x34, 0
                                      0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x75, 0x1F};
 constexpr unsigned kVectorCount = sizeof(kSavedVectors);
 
+// Our handlers (handlers.S) and the vectors they take over.
+constexpr uint8_t kHandledVectors[] = {0x00, 0x23, 0x24, 0x3F};
+void (*const kHandlers[])() = {Int00Handler, Int23Handler, Int24Handler, Int3FHandler};
+constexpr unsigned kHandlerCount = sizeof(kHandledVectors);
+static_assert(sizeof(kHandlers) / sizeof(kHandlers[0]) == kHandlerCount);
+
 uint16_t savedOffset[kVectorCount];
 uint16_t savedSegment[kVectorCount];
 uint16_t pspSegment;
@@ -63,11 +69,8 @@ extern "C" void RuntimeStart(uint16_t psp) {
     savedOffset[i] = Far::PeekWord(0, kSavedVectors[i] * 4);
     savedSegment[i] = Far::PeekWord(0, kSavedVectors[i] * 4 + 2);
   }
-  uint16_t cs = CodeSegment();
-  Dos::SetVector(0x00, cs, CodeOffset(Int00Handler));
-  Dos::SetVector(0x23, cs, CodeOffset(Int23Handler));
-  Dos::SetVector(0x24, cs, CodeOffset(Int24Handler));
-  Dos::SetVector(0x3F, cs, CodeOffset(Int3FHandler));
+  for (unsigned i = 0; i < kHandlerCount; ++i)
+    Dos::SetVector(kHandledVectors[i], CodeSegment(), CodeOffset(kHandlers[i]));
   ShrinkMemory();
   ProgramMain();
   ProgramExit(0);
