@@ -55,8 +55,11 @@ async function firstStart(name) {
   const s = await wb.Session.open(query);
   try {
     const pristine = wb.built("DEMO.EXE");
-    let shot = await s.waitScreen(fonts, (sc) => sc.rowIs(4, kPrompt), "the prompt");
+    // Timings are taken when the text is drawn; the checks then wait for the blinking bar behind
+    // it to be off, as a row with the bar on reads differently in its cell.
+    let shot = await s.waitScreen(fonts, (sc) => sc.rowHas(4, kPrompt), "the prompt");
     const toPrompt = shot.seenAt - s.started;
+    shot = await s.waitScreen(fonts, (sc) => sc.rowIs(4, kPrompt), "the prompt without the bar");
     expect(shot.rowIs(1, kInstalled), "status row:\n" + shot.text());
     expect(shot.rowIs(2, kSeparator), "separator row:\n" + shot.text());
     expect(shot.rowIs(3, ""), "empty row:\n" + shot.text());
@@ -81,9 +84,10 @@ async function firstStart(name) {
       await s.waitScreen(fonts, (sc) => sc.rowIs(row, kPrompt + line.shows), "the typed line " + JSON.stringify(line.keys));
       const before = Date.now();
       await s.type("{Enter}");
-      shot = await s.waitScreen(fonts, (sc) => sc.rowIs(row + 2, line.echo) && sc.rowIs(row + 3, kPrompt),
+      shot = await s.waitScreen(fonts, (sc) => sc.rowIs(row + 2, line.echo) && sc.rowHas(row + 3, kPrompt),
                                 "the echo of " + JSON.stringify(line.keys));
       enterToEcho.push(shot.seenAt - before);
+      shot = await s.waitScreen(fonts, (sc) => sc.rowIs(row + 3, kPrompt), "the next prompt");
       expect(shot.rowIs(row + 1, ""), "row below the line:\n" + shot.text());
       row += 3;
     }

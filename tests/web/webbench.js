@@ -284,9 +284,13 @@ class Screen {
   // Whether the row shows exactly `text` (CP866 codes or a string) and blanks behind it. Glyphs
   // are compared, not codes, since some letters look alike (Latin and Cyrillic "a").
   rowIs(row, text, graphics = true) {
+    return this.rowHas(row, text, graphics, 80);
+  }
+  // Whether the row starts with `text`; the cells behind it may hold anything (the blinking bar).
+  rowHas(row, text, graphics = true, width = 0) {
     const codes = typeof text === "string" ? cp866Bytes(text) : text;
     const glyphs = graphics ? this.fonts.graphics : this.fonts.text;
-    for (let col = 1; col <= 80; ++col) {
+    for (let col = 1; col <= Math.max(width, codes.length); ++col) {
       const code = col <= codes.length ? codes[col - 1] : 0x20;
       if (this.cellBits(row, col, graphics) !== glyphs[code]) return false;
     }
