@@ -45,13 +45,8 @@ constexpr void RoundTo(uint64_t significand, int16_t scale, uint8_t sign, Float4
                        bool& overflow) {
   if (significand == 0) return SetZero(result);
   // Bring the leading 1 to bit 40, the guard bit to bit 0.
-  const int16_t shift = 23 - __builtin_clzll(significand);
-  if (shift > 0) {
-    significand >>= shift;
-  } else {
-    significand <<= -shift;
-  }
-  scale += shift;
+  for (; significand >> 41 != 0; ++scale) significand >>= 1;
+  for (; significand >> 40 == 0; --scale) significand <<= 1;
   significand = (significand + 1) >> 1;
   ++scale;
   if (significand == 2 * kHiddenBit) {
