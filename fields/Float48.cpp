@@ -100,15 +100,15 @@ void Float48FromWhole(uint64_t value, Float48& result) {
 void Float48Round(const Float48& value, int32_t& result) {
   const uint64_t significand = Significand(value);
   const int16_t scale = value.bytes[0] - kUnitExponent;
-  uint64_t magnitude;
+  // Only the low 32 bits of the magnitude count.
+  uint32_t low;
   if (scale >= 0) {
-    magnitude = significand << (scale & 31);  // beyond 32 bits: only kept clear of wild shifts
+    low = static_cast<uint32_t>(significand) << (scale & 31);  // beyond 32 bits: no wild shifts
   } else if (scale < -63) {
-    magnitude = 0;
+    low = 0;
   } else {
-    magnitude = ((significand >> (-scale - 1)) + 1) >> 1;
+    low = static_cast<uint32_t>(((significand >> (-scale - 1)) + 1) >> 1);
   }
-  const uint32_t low = static_cast<uint32_t>(magnitude);
   result = static_cast<int32_t>(Sign(value) ? 0u - low : low);
 }
 
