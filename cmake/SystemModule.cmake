@@ -22,7 +22,7 @@ target_compile_options(host_flags INTERFACE
 target_link_options(host_flags INTERFACE -fsanitize=address,undefined)
 
 add_library(tool_flags INTERFACE)
-target_compile_options(tool_flags INTERFACE -Wall -Wextra -Werror -O2 ${SYSTEM_CHARSET})
+target_compile_options(tool_flags INTERFACE -Wall -Wextra -Werror -O3 ${SYSTEM_CHARSET})
 
 # Real-mode flags for an object library. Every such library is also noted in the order of
 # definition, the lowest layer first: DOS links list their objects in that order.
