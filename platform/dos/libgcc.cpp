@@ -5,19 +5,24 @@
 extern "C" {
 
 uint64_t __udivmoddi4(uint64_t dividend, uint64_t divisor, uint64_t* remainder) {
-  uint64_t quotient = 0;
+  // The dividend's bits leave `bits` at the top into `rest`, and each quotient bit takes the
+  // free place at the bottom: after 64 steps `bits` is the quotient.
+  uint64_t bits = dividend;
   uint64_t rest = 0;
-  if (divisor != 0) {
-    for (int bit = 63; bit >= 0; --bit) {
-      rest = (rest << 1) | ((dividend >> bit) & 1);
+  if (divisor == 0) {
+    bits = 0;
+  } else {
+    for (uint8_t step = 0; step != 64; ++step) {
+      rest = rest << 1 | bits >> 63;
+      bits <<= 1;
       if (rest >= divisor) {
         rest -= divisor;
-        quotient |= uint64_t(1) << bit;
+        bits |= 1;
       }
     }
   }
   if (remainder) *remainder = rest;
-  return quotient;
+  return bits;
 }
 
 int64_t __divmoddi4(int64_t dividend, int64_t divisor, int64_t* remainder) {
@@ -43,5 +48,4 @@ int64_t __moddi3(int64_t a, int64_t b) {
   __divmoddi4(a, b, &r);
   return r;
 }
-
 }
