@@ -12,8 +12,9 @@ constexpr uint64_t kHiddenBit = uint64_t(1) << 39;
 // 39 fraction bits).
 constexpr int16_t kUnitExponent = kBias + 39;
 constexpr uint8_t kMaxExponent = 255;
-// The bits of a quotient of significands that the long division finds.
-constexpr uint8_t kQuotientBits = 47;
+// A quotient of significands is found 23 bits at a time: 40-bit dividends shifted by 23 still
+// fit 64 bits, and two steps give more than the 41 bits that rounding needs.
+constexpr int16_t kQuotientStep = 23;
 
 // 10^(4k), k = 0..9, each rounded once from its exact value.
 constexpr Float48 kTenThousandPowers[10] = {
@@ -45,8 +46,13 @@ constexpr void RoundTo(uint64_t significand, int16_t scale, uint8_t sign, Float4
                        bool& overflow) {
   if (significand == 0) return SetZero(result);
   // Bring the leading 1 to bit 40, the guard bit to bit 0.
-  for (; significand >> 41 != 0; ++scale) significand >>= 1;
-  for (; significand >> 40 == 0; --scale) significand <<= 1;
+  const int16_t shift = 23 - __builtin_clzll(significand);
+  if (shift > 0) {
+    significand >>= shift;
+  } else {
+    significand <<= -shift;
+  }
+  scale += shift;
   significand = (significand + 1) >> 1;
   ++scale;
   if (significand == 2 * kHiddenBit) {
@@ -71,6 +77,25 @@ constexpr void RoundTo(uint64_t significand, int16_t scale, uint8_t sign, Float4
 constexpr void TimesTen(Float48& value, bool& overflow) {
   RoundTo(Significand(value) * 10, value.bytes[0] - kUnitExponent, Sign(value), value, overflow);
 }
+
+// Every 10^n, n = 0..38, that scaling uses, formed at compile time by the rule itself: T[n div 4]
+// multiplied by ten n mod 4 times, each step rounded. Taking them from a table spares up to three
+// rounded steps per conversion.
+struct PowerTable {
+  Float48 powers[39];
+};
+
+constexpr PowerTable BuildPowers() {
+  PowerTable table{};
+  for (int16_t n = 0; n != 39; ++n) {
+    bool overflow = false;
+    table.powers[n] = kTenThousandPowers[n >> 2];
+    for (int16_t i = n & 3; i != 0; --i) TimesTen(table.powers[n], overflow);
+  }
+  return table;
+}
+
+constexpr PowerTable kPowers = BuildPowers();
 
 }  // namespace
 
@@ -130,20 +155,13 @@ void Float48Divide(const Float48& a, const Float48& b, Float48& quotient, bool& 
     overflow = true;
     return SetZero(quotient);
   }
-  // Long division, one quotient bit a step: 47 bits, more than the 41 that rounding needs. The
-  // remainder stays below the divisor, so doubled it still fits 41 bits.
-  uint64_t rest = Significand(a);
-  uint64_t bits = 0;
-  for (uint8_t step = 0; step != kQuotientBits; ++step) {
-    bits <<= 1;
-    if (rest >= divisor) {
-      rest -= divisor;
-      bits |= 1;
-    }
-    rest <<= 1;
-  }
-  RoundTo(bits, a.bytes[0] - b.bytes[0] - (kQuotientBits - 1), Sign(a) ^ Sign(b), quotient,
-          overflow);
+  // Two steps of 23 quotient bits each, so that every dividend fits 64 bits. On the 386 each
+  // division is the run-time's shift-and-subtract routine: once per conversion, never per digit.
+  const uint64_t dividend = Significand(a) << kQuotientStep;
+  const uint64_t high = dividend / divisor;
+  const uint64_t low = (dividend % divisor << kQuotientStep) / divisor;
+  RoundTo(high << kQuotientStep | low, a.bytes[0] - b.bytes[0] - 2 * kQuotientStep,
+          Sign(a) ^ Sign(b), quotient, overflow);
 }
 
 void Float48Add(const Float48& a, const Float48& b, Float48& sum, bool& overflow) {
@@ -165,11 +183,7 @@ void Float48Add(const Float48& a, const Float48& b, Float48& sum, bool& overflow
 
 void Float48Times10(Float48& value, bool& overflow) { TimesTen(value, overflow); }
 
-void Float48PowerOfTen(int16_t n, Float48& power) {
-  bool overflow = false;  // 10^38 is below the largest value
-  power = kTenThousandPowers[n >> 2];
-  for (int16_t i = n & 3; i != 0; --i) TimesTen(power, overflow);
-}
+void Float48PowerOfTen(int16_t n, Float48& power) { power = kPowers.powers[n]; }
 
 void Float48Scale(Float48& value, int16_t n, bool& overflow) {
   Float48 power;
