@@ -266,6 +266,8 @@
     // A file of drive C as the emulator holds it now.
     readFile(name) { return ci.fsReadFile(name); },
     type,
+    // The end of what the emulator wrote to standard output (ASCII only).
+    get stdout() { return stdoutTail; },
     timings: { start: performance.now(), ready: null },
   };
   window.demo = hook;

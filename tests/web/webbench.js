@@ -15,6 +15,10 @@ const CHROMIUM = process.env.CHROMIUM || "/usr/bin/chromium";
 const SKIP = 77;
 
 class BenchError extends Error {}
+// The emulator never showed what a case waits for. DOSBox-X in the browser now and then stalls
+// for good right after it boots, while other pages load the machine (seen about once in 25
+// starts at 9 pages at a time, never alone); a case that meets it runs once more in a fresh page.
+class Timeout extends BenchError {}
 
 // A missing tool skips the case, unless the web edition is required (CI).
 function skip(message) {
@@ -155,7 +159,7 @@ class Session {
     const png = path.join(OUT_DIR, "timeout-" + process.pid + ".png");
     await this.page.screenshot({ path: png }).catch(() => {});
     const stdout = await this.page.evaluate(() => window.demo.stdout).catch(() => "");
-    throw new BenchError("timed out waiting for " + what + " (page in " + png + ")" + (last ? ":\n" + last.text() : "") +
+    throw new Timeout("timed out waiting for " + what + " (page in " + png + ")" + (last ? ":\n" + last.text() : "") +
                          "\nthe emulator's standard output ends:\n" + stdout.replace(/\x1b\[[0-9;]*[a-zA-Z]/g, "").slice(-600));
   }
 
@@ -374,7 +378,12 @@ function main(cases) {
     process.exit(2);
   }
   requireTools();
-  cases[name]().then(() => { console.log("PASS " + name); process.exit(0); },
+  const once = () => cases[name]().catch((e) => {
+    if (!(e instanceof Timeout)) throw e;
+    console.log("RETRY " + name + " in a fresh page: " + e.message.split("\n")[0]);
+    return cases[name]();
+  });
+  once().then(() => { console.log("PASS " + name); process.exit(0); },
                      (e) => { console.error("FAIL " + name + ": " + (e instanceof BenchError ? e.message : e.stack)); process.exit(1); });
 }
 
