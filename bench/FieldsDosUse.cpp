@@ -1,4 +1,5 @@
-// The calls the DOS program makes into fields/ (through its echo line), linked alone to measure what they cost it.
+// The calls the DOS program makes into fields/ (through its echo line), linked alone to measure
+// what they cost it.
 #include "demo/EchoLine.h"
 #include "fields/Numbers.h"
 

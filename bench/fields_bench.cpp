@@ -130,18 +130,25 @@ std::string RandomNumber(std::mt19937& rng) {
   };
   const char* sign = (rng() % 4 == 0) ? "-" : "";
   switch (rng() % 8) {
-    case 0: return sign + std::to_string(rng() % 40000);
-    case 1: return std::to_string(static_cast<int>(rng() % 110000) - 40000);
+    case 0:
+      return sign + std::to_string(rng() % 40000);
+    case 1:
+      return std::to_string(static_cast<int>(rng() % 110000) - 40000);
     case 2: {
       char hex[16];
       snprintf(hex, sizeof hex, "$%X", static_cast<unsigned>(rng() % 0x10000));
       return hex;
     }
-    case 3: return sign + digits(1 + rng() % 6) + "." + digits(1 + rng() % 6);
-    case 4: return digits(1 + rng() % 3) + "." + digits(rng() % 10);
-    case 5: return sign + digits(1) + "." + digits(rng() % 8) + "e" + std::to_string(rng() % 20);
-    case 6: return digits(1 + rng() % 4) + "e-" + std::to_string(1 + rng() % 9);
-    default: return (rng() % 2) ? "x1" : "1.2.3";
+    case 3:
+      return sign + digits(1 + rng() % 6) + "." + digits(1 + rng() % 6);
+    case 4:
+      return digits(1 + rng() % 3) + "." + digits(rng() % 10);
+    case 5:
+      return sign + digits(1) + "." + digits(rng() % 8) + "e" + std::to_string(rng() % 20);
+    case 6:
+      return digits(1 + rng() % 4) + "e-" + std::to_string(1 + rng() % 9);
+    default:
+      return (rng() % 2) ? "x1" : "1.2.3";
   }
 }
 
@@ -189,7 +196,8 @@ struct LibcEcho {
         char* end;
         const bool hex = field[0] == '$';
         long value = strtol(field + hex, &end, hex ? 16 : 10);
-        intValue = (end == field + length && length > size_t(hex)) ? static_cast<int16_t>(value) : 0;
+        intValue =
+            (end == field + length && length > size_t(hex)) ? static_cast<int16_t>(value) : 0;
         if (NextField(line, at, field, length)) {
           double real = strtod(field, &end);
           realValue = (end == field + length && length > 0) ? real : 0;

@@ -107,9 +107,10 @@ void Disinfect(GuardWork& work) {
   SeekGuardFile(work.ProgramFile, static_cast<uint32_t>(LoadedRecord.StoredLength));
   Dos::WriteFile(work.ProgramFile, nullptr, 0);  // a count of 0 cuts the file here
   // Header and cut both taken (the size is the one DOS reports now), and both on the medium.
-  bool repaired = written == kHeaderBytes &&
-                  GuardFileSize(work.ProgramFile) == static_cast<uint32_t>(LoadedRecord.StoredLength) &&
-                  Dos::CommitFile(work.ProgramFile);
+  bool repaired =
+      written == kHeaderBytes &&
+      GuardFileSize(work.ProgramFile) == static_cast<uint32_t>(LoadedRecord.StoredLength) &&
+      Dos::CommitFile(work.ProgramFile);
   if (!repaired)
     GuardStatus = StatusRepairFailed;
   else if (work.Switches.NoAlarm || work.Switches.NoQuery)

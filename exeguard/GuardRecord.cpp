@@ -12,7 +12,7 @@ namespace ExeGuard {
 GuardRecord LoadedRecord __attribute__((section(".data.guard_record"))) = {};
 
 namespace {
-constexpr uint16_t kPspParagraphs = 0x10;          // the image is loaded right after the PSP
+constexpr uint16_t kPspParagraphs = 0x10;             // the image is loaded right after the PSP
 constexpr Float48 kSixteen = {{133, 0, 0, 0, 0, 0}};  // 1.0 x 2^(133 - 129)
 }  // namespace
 

@@ -24,10 +24,8 @@ struct SwitchName {
 };
 
 constexpr SwitchName kSwitchNames[] = {
-    {"/NOANTI", &GuardSwitches::NoAnti},
-    {"/NOQUERY", &GuardSwitches::NoQuery},
-    {"/NOALARM", &GuardSwitches::NoAlarm},
-    {"/NOCOPY", &GuardSwitches::NoCopy},
+    {"/NOANTI", &GuardSwitches::NoAnti},   {"/NOQUERY", &GuardSwitches::NoQuery},
+    {"/NOALARM", &GuardSwitches::NoAlarm}, {"/NOCOPY", &GuardSwitches::NoCopy},
     {"/?", &GuardSwitches::Usage},
 };
 

@@ -94,7 +94,7 @@ void AppendReal(const Float48& value, int16_t width, int16_t decimals, CountedSt
   uint8_t digits[1 + kDigitCount] = {};
   int16_t exponent = 0;  // of digits[1]
   if (!Float48IsZero(value)) {
-    const int16_t binary = Float48Exponent(value) + 1;  // |value| < 2^binary
+    const int16_t binary = Float48Exponent(value) + 1;        // |value| < 2^binary
     exponent = static_cast<int16_t>((77 * binary + 5) >> 8);  // about log10(2^binary), floored
     if (exponent < -kMaxScale) exponent = -kMaxScale;
     Float48 w = value;

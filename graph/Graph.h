@@ -28,7 +28,7 @@ constexpr int16_t kCgaHi = 4;
 // Results (GraphResult).
 constexpr int16_t kOk = 0;
 constexpr int16_t kNoInitGraph = -1;
-constexpr int16_t kNotDetected = -2;   // no adapter that can show the driver's modes
+constexpr int16_t kNotDetected = -2;  // no adapter that can show the driver's modes
 constexpr int16_t kFileNotFound = -3;
 constexpr int16_t kInvalidDriver = -4;  // wrong signature, size or checksum
 constexpr int16_t kNoLoadMem = -5;      // not enough memory for the driver

@@ -107,8 +107,8 @@ void EnterMode() {
 // Whether the display adapter can show the CGA driver's modes at all: on a monochrome one
 // (MDA, Hercules, EGA on a mono display) the BIOS has no mode 4 to 6, and the picture would go
 // into memory that no screen shows.
-constexpr uint16_t kCgaCapable = 1 << kCga | 1 << kMcga | 1 << kEga | 1 << kEga64 | 1 << kAtt400 |
-                                 1 << kVga;
+constexpr uint16_t kCgaCapable =
+    1 << kCga | 1 << kMcga | 1 << kEga | 1 << kEga64 | 1 << kAtt400 | 1 << kVga;
 
 bool CgaModesExist() {
   int16_t adapter, highest;
@@ -127,7 +127,9 @@ void SetUpGraphLibrary() {
 void InitGraph(int16_t& driver, int16_t& mode, const CountedString& path) {
   if (driver == kDetect) DetectGraph(driver, mode);
   if (initialised) CloseGraph();
-  int16_t outcome = driver != kCga ? kInvalidDriver : !CgaModesExist() ? kNotDetected : LoadDriver(path);
+  int16_t outcome = driver != kCga     ? kInvalidDriver
+                    : !CgaModesExist() ? kNotDetected
+                                       : LoadDriver(path);
   if (outcome == kOk && (mode < 0 || mode >= int16_t(driverModes))) {
     ReleaseDriver();
     outcome = kInvalidMode;

@@ -28,11 +28,9 @@ void PokeByte(uint16_t segment, uint16_t offset, uint8_t value) {
   asm volatile("movb %0, %%fs:(%1)" : : "q"(value), "r"(uint32_t(offset)) : "memory");
 }
 
-
 void CopyIn(void* destination, uint16_t segment, uint16_t offset, uint16_t count) {
   auto* d = static_cast<uint8_t*>(destination);
   for (uint16_t i = 0; i < count; ++i) d[i] = PeekByte(segment, offset + i);
 }
-
 
 }  // namespace Far

@@ -36,5 +36,4 @@ int memcmp(const void* a, const void* b, size_t count) {
     if (*x != *y) return *x - *y;
   return 0;
 }
-
 }

@@ -35,10 +35,18 @@ void Teletype(uint8_t c) {
     }
   };
   switch (c) {
-    case 0x07: ++m.bells; return;
-    case 0x08: if (m.cursorColumn > 0) --m.cursorColumn; return;
-    case 0x0D: m.cursorColumn = 0; return;
-    case 0x0A: lineFeed(); return;
+    case 0x07:
+      ++m.bells;
+      return;
+    case 0x08:
+      if (m.cursorColumn > 0) --m.cursorColumn;
+      return;
+    case 0x0D:
+      m.cursorColumn = 0;
+      return;
+    case 0x0A:
+      lineFeed();
+      return;
     default:
       if (m.cursorColumn >= m.columns || m.cursorRow >= m.rows) return;
       m.screen[m.cursorRow * m.columns + m.cursorColumn] = c;
@@ -128,7 +136,8 @@ uint16_t WriteFrom(Dos::Handle handle, const uint8_t* buffer, uint16_t count) {
   uint32_t n = std::min<uint32_t>(count, m.maxWriteCount);
   if (m.diskFree >= 0) {
     int64_t growth = int64_t(f->position) + n - int64_t(bytes.size());
-    if (growth > m.diskFree) n = static_cast<uint32_t>(std::max<int64_t>(0, n - (growth - m.diskFree)));
+    if (growth > m.diskFree)
+      n = static_cast<uint32_t>(std::max<int64_t>(0, n - (growth - m.diskFree)));
   }
   if (f->position + n > bytes.size()) {
     if (m.diskFree >= 0) m.diskFree -= f->position + n - bytes.size();

@@ -43,9 +43,10 @@ struct Machine {
   // --- Files. Paths are compared as given (tests use upper case).
   std::map<std::string, File> files;
   std::map<uint16_t, OpenFile> handles;  // 5 and up
-  bool readOnlyMedium = false;   // like a CD-ROM: opens succeed read-only, writes fail (5), creates fail
-  bool writeProtected = false;   // every write or create meets critical error 0 (error 150)
-  int64_t diskFree = -1;         // bytes the disk can still take; -1 = no limit
+  bool readOnlyMedium =
+      false;  // like a CD-ROM: opens succeed read-only, writes fail (5), creates fail
+  bool writeProtected = false;      // every write or create meets critical error 0 (error 150)
+  int64_t diskFree = -1;            // bytes the disk can still take; -1 = no limit
   uint16_t maxWriteCount = 0xFFFF;  // a write moves at most this many bytes
   // A write-protected floppy under a DOS that buffers writes: writes, cuts and creates are
   // taken in full into the buffers (reads and sizes see them), but writing the buffers back
@@ -54,7 +55,7 @@ struct Machine {
   bool commitUnknown = false;  // DOS before 3.3 has no commit call: only the close writes back
   int commits = 0;             // AH=68h calls on open files
   uint16_t lastError = 0;
-  std::vector<std::string> opened;  // the path of every open or create asked for, in order
+  std::vector<std::string> opened;    // the path of every open or create asked for, in order
   std::vector<uint16_t> writeCounts;  // the count of every file write asked for (not console)
 
   // --- Heap: DOS memory blocks, by paragraphs.
@@ -77,7 +78,7 @@ struct Machine {
   std::vector<uint8_t> screen = std::vector<uint8_t>(80 * 25, ' ');
   uint8_t cursorRow = 0, cursorColumn = 0;
   int bells = 0;
-  std::vector<uint8_t> modeSets;  // every INT 10h AH=00h
+  std::vector<uint8_t> modeSets;                         // every INT 10h AH=00h
   std::vector<std::pair<uint8_t, uint8_t>> paletteSets;  // every INT 10h AH=0Bh: BH, BL
 
   // --- Display adapter as the BIOS reports it.
@@ -92,7 +93,7 @@ struct Machine {
 
   // --- Keyboard and clock.
   std::deque<Key> keys;
-  uint64_t now = 0;  // microseconds
+  uint64_t now = 0;                                  // microseconds
   std::vector<std::pair<uint16_t, uint16_t>> waits;  // CX, DX of every INT 15h AH=86h
   std::function<void()> onWait;  // run after every wait, to look at the screen mid-wait
   int keyStatusCalls = 0;

@@ -1,6 +1,6 @@
 // Host backend of platform/Runtime.h: the program's path and tail, and an exit that throws.
-#include "platform/Runtime.h"
 #include "platform/Dos.h"
+#include "platform/Runtime.h"
 #include "platform/host/FakeMachine.h"
 
 namespace Runtime {

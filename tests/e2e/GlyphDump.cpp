@@ -10,7 +10,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   FILE* out = fopen(argv[1], "wb");
-  if (out == nullptr || fwrite(GraphInput::HighGlyphTable, 1, 1024, out) != 1024 || fclose(out) != 0) {
+  if (out == nullptr || fwrite(GraphInput::HighGlyphTable, 1, 1024, out) != 1024 ||
+      fclose(out) != 0) {
     perror(argv[1]);
     return 1;
   }

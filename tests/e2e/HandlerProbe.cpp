@@ -30,11 +30,16 @@ void ProgramMain() {
     case 'B':
       // SS:SP inside the PSP, DS there too: the handler must trust neither.
       asm volatile("cli\n\tmovw %0, %%ss\n\tmovw $0x00FE, %%sp\n\tsti\n\tmovw %0, %%ds\n\tint $0x23"
-                   : : "r"(psp) : "memory");
+                   :
+                   : "r"(psp)
+                   : "memory");
       break;
     case 'Z':
-      asm volatile("movw %0, %%ds\n\txorw %%cx, %%cx\n\tmovw $1, %%ax\n\txorw %%dx, %%dx\n\tdivw %%cx"
-                   : : "r"(psp) : "ax", "cx", "dx", "memory");
+      asm volatile(
+          "movw %0, %%ds\n\txorw %%cx, %%cx\n\tmovw $1, %%ax\n\txorw %%dx, %%dx\n\tdivw %%cx"
+          :
+          : "r"(psp)
+          : "ax", "cx", "dx", "memory");
       break;
     case 'F':
       asm volatile("movw %0, %%ds\n\tint $0x3F" : : "r"(psp) : "memory");

@@ -1,7 +1,7 @@
 // The field scanner on any line, with the field kinds chosen by the first byte: the scan
 // position only moves on, stays within the line, and a failed number field stores 0.
-#include "fields/FieldScanner.h"
 #include "FuzzText.h"
+#include "fields/FieldScanner.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

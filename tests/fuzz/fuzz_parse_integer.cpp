@@ -1,7 +1,7 @@
 // ParseInteger on any bytes: a position within the text, 0 on every error, and valid results
 // that survive a round trip through FormatInteger.
-#include "fields/Numbers.h"
 #include "FuzzText.h"
+#include "fields/Numbers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const CountedString text = LineOf(data, size);

@@ -1,7 +1,7 @@
 // ParseReal on any bytes: a position within the text, six zero bytes on every error, no
 // negative zero; and FormatReal of what came out, and of the first six bytes taken as a value.
-#include "fields/Numbers.h"
 #include "FuzzText.h"
+#include "fields/Numbers.h"
 
 namespace {
 

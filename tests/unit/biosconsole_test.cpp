@@ -1,10 +1,11 @@
 // The BIOS console: the two halves of an extended key, the delay's registers, 1-based cursors.
+#include "graphinput/BiosConsole.h"
+
 #include <gtest/gtest.h>
 
 #include <utility>
 #include <vector>
 
-#include "graphinput/BiosConsole.h"
 #include "platform/host/FakeMachine.h"
 
 namespace {
@@ -28,7 +29,8 @@ TEST_F(Bios, AnExtendedKeyComesInTwoHalves) {
   EXPECT_EQ(BiosReadKey(), 0);
   int statusCalls = machine().keyStatusCalls;
   EXPECT_EQ(BiosKeyReady(), 1);
-  EXPECT_EQ(machine().keyStatusCalls, statusCalls) << "the pending half is reported without the BIOS";
+  EXPECT_EQ(machine().keyStatusCalls, statusCalls)
+      << "the pending half is reported without the BIOS";
   EXPECT_EQ(BiosReadKey(), 0x4B);
   EXPECT_EQ(machine().keyReads, 1) << "the second half does not touch the BIOS";
   EXPECT_EQ(BiosReadKey(), 'z');
@@ -83,10 +85,7 @@ TEST_F(Bios, CursorPositionsAreOneBased) {
   struct Case {
     uint8_t column, row, biosColumn, biosRow;
   } cases[] = {
-      {1, 1, 0, 0},
-      {80, 25, 79, 24},
-      {17, 3, 16, 2},
-      {0, 0, 0xFF, 0xFF},    // not range-tested
+      {1, 1, 0, 0},       {80, 25, 79, 24}, {17, 3, 16, 2}, {0, 0, 0xFF, 0xFF},  // not range-tested
       {200, 30, 199, 29},
   };
   for (const Case& c : cases) {

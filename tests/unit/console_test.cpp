@@ -32,8 +32,9 @@ TEST(TextConsoleOutput, HandsALongTextOverInOrderedPartsOf128) {
   TextConsole::WriteText(Counted(first));
   TextConsole::WriteText(Counted(Pattern(100)));
   TextConsole::FlushText();
-  EXPECT_EQ(machine().stdoutWrites,
-            (std::vector<std::string>{text.substr(0, 128), text.substr(128, 128), text.substr(256)}));
+  EXPECT_EQ(
+      machine().stdoutWrites,
+      (std::vector<std::string>{text.substr(0, 128), text.substr(128, 128), text.substr(256)}));
   EXPECT_EQ(machine().stdoutBytes, text) << "every byte unchanged, control bytes included";
 }
 
@@ -64,7 +65,8 @@ TEST(TextConsoleOutput, RedirectedOutputGoesOutWhenFullAndAtClose) {
   ASSERT_EQ(machine().stdoutWrites.size(), 1u);
   EXPECT_EQ(machine().stdoutWrites[0], all.substr(0, 128));
   TextConsole::CloseText();
-  EXPECT_EQ(machine().stdoutWrites, (std::vector<std::string>{all.substr(0, 128), all.substr(128)}));
+  EXPECT_EQ(machine().stdoutWrites,
+            (std::vector<std::string>{all.substr(0, 128), all.substr(128)}));
   TextConsole::CloseText();
   EXPECT_EQ(machine().stdoutWrites.size(), 2u) << "a second close has nothing left to write";
 }
@@ -89,9 +91,8 @@ TEST(TextConsoleInput, TakesTheFirstByteOfTheLine) {
   struct Case {
     std::string input, first;
   } cases[] = {
-      {"no\r\n", "n"},     {"N\r\n", "N"},      {"\r\n", ""},     {"\x1A\r\n", ""},
-      {"", ""},            {" n\r\n", " "},     {"д\r\n", "д"},   {"y", "y"},
-      {"\tx\r\n", "\t"},   {"\n", ""},
+      {"no\r\n", "n"}, {"N\r\n", "N"}, {"\r\n", ""}, {"\x1A\r\n", ""},  {"", ""},
+      {" n\r\n", " "}, {"д\r\n", "д"}, {"y", "y"},   {"\tx\r\n", "\t"}, {"\n", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(First(c.input), c.first) << "input [" << c.input << "]";
 }
@@ -104,7 +105,9 @@ TEST(TextConsoleInput, DropsTheRestOfTheLineSoTheNextCallReadsTheNextLine) {
       {"no\r\nyes\r\n", {"n", "y", ""}},
       {"\r\nq\r\n", {"", "q", ""}},
       {"\x1A\r\nq\r\n", {"", "q", ""}},
-      {"\x1A" "abc\r\nq\r\n", {"", "q", ""}},
+      {"\x1A"
+       "abc\r\nq\r\n",
+       {"", "q", ""}},
       {Pattern(300) + "\r\nz\r\n", {"A", "z", ""}},
       {"last", {"l", ""}},
   };
@@ -114,7 +117,8 @@ TEST(TextConsoleInput, DropsTheRestOfTheLineSoTheNextCallReadsTheNextLine) {
     for (size_t i = 0; i < c.answers.size(); ++i) {
       CountedString answer;
       TextConsole::ReadFirstChar(answer);
-      EXPECT_EQ(std::string(reinterpret_cast<const char*>(answer.chars), answer.length), c.answers[i])
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(answer.chars), answer.length),
+                c.answers[i])
           << "call " << i << " on [" << c.input.substr(0, 20) << "]";
     }
     for (uint16_t count : machine().stdinReads) EXPECT_EQ(count, 128) << "reads of up to 128 bytes";

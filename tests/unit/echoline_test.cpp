@@ -1,5 +1,7 @@
 // The echo of a run of lines, with the numbers carried from line to line: in process, and
 // through the fieldecho command.
+#include "demo/EchoLine.h"
+
 #include <gtest/gtest.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -8,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "demo/EchoLine.h"
 #include "fields/Numbers.h"
 #include "test_text.h"
 
@@ -61,7 +62,8 @@ TEST(EchoLine, IntegerThenRealInTenColumnsEach) {
   int16_t error;
   Numbers::ParseReal(Counted("3.5"), real, error);
   Demo::FormatEchoNumbers(12, real, text);
-  EXPECT_EQ("        12    3.5000", std::string(reinterpret_cast<const char*>(text.chars), text.length));
+  EXPECT_EQ("        12    3.5000",
+            std::string(reinterpret_cast<const char*>(text.chars), text.length));
   const Float48 largest = {{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}};
   Demo::FormatEchoNumbers(-32768, largest, text);
   EXPECT_EQ(

@@ -61,8 +61,7 @@ TEST(EchoStream, LinesAsTheEchoSeesThem) {
        Line(block - 3, 'a') + "\n" + "bcdef\n",
        {Line(255, 'a'), "bcdef"}},
       {"line feed first in the next block", Line(block, 'a') + "\nz", {Line(255, 'a'), "z"}},
-      {"short line split by the boundary",
-       Line(block - 3, '\n') + "abcdef\n",
+      {"short line split by the boundary", Line(block - 3, '\n') + "abcdef\n",
        [&] {
          std::vector<std::string> v(block - 3, "");
          v.push_back("abcdef");

@@ -1,6 +1,6 @@
 // Disinfection: the saved copy, the repair, the virus-at-the-start report and the copy's pieces.
-#include "graphinput/BiosConsole.h"
 #include "exeguard_fixture.h"
+#include "graphinput/BiosConsole.h"
 #include "test_text.h"
 
 namespace {
@@ -211,7 +211,8 @@ TEST_F(Pieces, AreAsLargeAsTheHeapAllowsUpTo65520) {
     SetUp();
     M().freeParagraphs = c.freeParagraphs;
     Copy(c.size);
-    EXPECT_EQ(M().writeCounts, c.pieces) << c.size << " bytes, " << c.freeParagraphs << " paragraphs";
+    EXPECT_EQ(M().writeCounts, c.pieces)
+        << c.size << " bytes, " << c.freeParagraphs << " paragraphs";
     EXPECT_EQ(M().files[kCopy].bytes, source_) << c.size << " bytes";
     EXPECT_EQ(M().freeParagraphs, c.freeParagraphs) << "every block given back";
     ASSERT_EQ(M().allocations.size(), c.pieces.size());

@@ -15,7 +15,6 @@
 #include "exeguard/GuardRecord.h"
 #include "platform/host/FakeMachine.h"
 
-
 namespace GuardFixture {
 
 // The image is laid out like the real one: a 32-byte header, code, then the data segment with
@@ -44,9 +43,20 @@ inline void SetWord(std::vector<uint8_t>& bytes, size_t offset, uint16_t value) 
 inline std::vector<uint8_t> MakeProgram(uint32_t size = kProgramSize) {
   std::vector<uint8_t> bytes(size);
   for (uint32_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + 3);
-  const uint16_t header[14] = {Mz::kMagicWord, uint16_t(size % 512), uint16_t((size + 511) / 512), 0,
-                               kHeaderParagraphs, 0x0100, 0x0100, kDataParagraphs, 0x4000, 0,
-                               0x0000, kEntrySegment, 0x001C, 0};
+  const uint16_t header[14] = {Mz::kMagicWord,
+                               uint16_t(size % 512),
+                               uint16_t((size + 511) / 512),
+                               0,
+                               kHeaderParagraphs,
+                               0x0100,
+                               0x0100,
+                               kDataParagraphs,
+                               0x4000,
+                               0,
+                               0x0000,
+                               kEntrySegment,
+                               0x001C,
+                               0};
   for (unsigned i = 0; i < 14; ++i) SetWord(bytes, 2 * i, header[i]);
   for (unsigned i = 28; i < 32; ++i) bytes[i] = 0;
   if (size >= kRecordPosition + 35) std::fill_n(bytes.begin() + kRecordPosition, 35, 0);
@@ -58,7 +68,8 @@ inline std::vector<uint8_t>& ProgramBytes() { return M().files[kProgram].bytes; 
 // What the DOS loader does at every start: the record comes into memory from the file.
 inline void LoadProgram() {
   const std::vector<uint8_t>& bytes = ProgramBytes();
-  std::memcpy(&ExeGuard::LoadedRecord, bytes.data() + kRecordPosition, sizeof(ExeGuard::GuardRecord));
+  std::memcpy(&ExeGuard::LoadedRecord, bytes.data() + kRecordPosition,
+              sizeof(ExeGuard::GuardRecord));
 }
 
 // An appending virus: its code goes at the end, the entry point moves there (e_cs grows).

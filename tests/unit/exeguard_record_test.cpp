@@ -21,7 +21,7 @@ TEST(UpperCaseCopy, RaisesOnlyLatinSmallLetters) {
       {"", ""},
       {"/noanti", "/NOANTI"},
       {"MiXeD az", "MIXED AZ"},
-      {"`{@[", "`{@["},  // the neighbours of a-z and A-Z
+      {"`{@[", "`{@["},                // the neighbours of a-z and A-Z
       {"абв эюя АБВ", "абв эюя АБВ"},  // CP866 letters stay as they are
       {std::string("\x80\xE0\xFF\x7F", 4), std::string("\x80\xE0\xFF\x7F", 4)},
   };
@@ -66,8 +66,8 @@ TEST(ParseGuardSwitches, RecognisesWholeParametersInAnyCase) {
       {" file.txt /NOQUERY 123 /NoAlarm", 0, 1, 1, 0},
       {"\t/NOALARM\t/NOCOPY\t", 0, 0, 1, 1},
       {"\x01/NOQUERY\x1F/NOANTI\r", 1, 1, 0, 0},  // every control byte separates
-      {" /NOC\x7FPY /NOCOPY\xFF", 0, 0, 0, 0},      // DEL and FFh belong to the parameter
-      {" /NOАNTI", 0, 0, 0, 0},                     // a Cyrillic А is not an A
+      {" /NOC\x7FPY /NOCOPY\xFF", 0, 0, 0, 0},    // DEL and FFh belong to the parameter
+      {" /NOАNTI", 0, 0, 0, 0},                   // a Cyrillic А is not an A
       {" /noanti /noquery /noalarm /nocopy", 1, 1, 1, 1},
       {" /? /NOCOPY", 0, 0, 0, 1},  // the usage switch sets none of the four
   };
@@ -117,7 +117,8 @@ TEST(GuardRecord, ItsBytesAreTheFilesEncoding) {
 
 GuardRecord SampleRecord(uint16_t mask) {
   GuardRecord r{};
-  for (unsigned i = 0; i < kHeaderWords; ++i) r.StoredHeader[i] = static_cast<uint16_t>(0x1111 * i + 0x0F0F);
+  for (unsigned i = 0; i < kHeaderWords; ++i)
+    r.StoredHeader[i] = static_cast<uint16_t>(0x1111 * i + 0x0F0F);
   r.StoredLength = 123456;
   r.Installed = 1;
   r.MaskWord = mask;
@@ -163,18 +164,17 @@ TEST(RecordFileOffset, MultipliesEveryParagraphDistanceExactly) {
     uint16_t dsDistance, header;
     uint32_t expected;
   } cases[] = {
-      {0x0000, 0x0000, 0x00000 + 0x20},
-      {0x0000, 0x0002, 0x00020 + 0x20},
-      {0x0FFF, 0x0001, 0x10000 + 0x20},
-      {0xFFFE, 0x0001, 0xFFFF0 + 0x20},  // the largest p
-      {0xFFFF, 0x0001, 0x00000 + 0x20},  // p wraps to 0
+      {0x0000, 0x0000, 0x00000 + 0x20}, {0x0000, 0x0002, 0x00020 + 0x20},
+      {0x0FFF, 0x0001, 0x10000 + 0x20}, {0xFFFE, 0x0001, 0xFFFF0 + 0x20},  // the largest p
+      {0xFFFF, 0x0001, 0x00000 + 0x20},                                    // p wraps to 0
   };
   for (const Case& c : cases) {
     Fake::Reset();
     Fake::machine().dataObjects[0x0020] = &LoadedRecord;
     Fake::machine().pspSegment = 0x0100;
     Fake::machine().dataSegment = static_cast<uint16_t>(0x0110 + c.dsDistance);
-    EXPECT_EQ(RecordFileOffset(c.header), c.expected) << std::hex << c.dsDistance << "+" << c.header;
+    EXPECT_EQ(RecordFileOffset(c.header), c.expected)
+        << std::hex << c.dsDistance << "+" << c.header;
   }
 }
 

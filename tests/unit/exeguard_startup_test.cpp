@@ -109,7 +109,8 @@ TEST_F(Installation, AnInstalledByteOfAnyNonZeroValueVerifies) {
 using NoAnti = GuardTest;
 
 TEST_F(NoAnti, BlocksEverythingWhateverElseIsGiven) {
-  for (const char* tail : {" /noanti", " /NoAnti", " /NOANTI /NOALARM", " /NOQUERY /NOANTI /NOCOPY"}) {
+  for (const char* tail :
+       {" /noanti", " /NoAnti", " /NOANTI /NOALARM", " /NOQUERY /NOANTI /NOCOPY"}) {
     SetUp();
     Install();
     InfectAppending();
@@ -192,7 +193,8 @@ TEST_F(Verify, AnswersBeginningWithNDecline) {
 }
 
 TEST_F(Verify, EveryOtherAnswerDisinfects) {
-  for (const char* answer : {"\r\n", "y\r\n", "Y\r\n", " n\r\n", "н\r\n", "Н\r\n", "д\r\n", "\x1A\r\n", ""}) {
+  for (const char* answer :
+       {"\r\n", "y\r\n", "Y\r\n", " n\r\n", "н\r\n", "Н\r\n", "д\r\n", "\x1A\r\n", ""}) {
     SetUp();
     Install();
     InfectAppending();
@@ -210,7 +212,7 @@ TEST_F(Verify, NoQueryAndNoAlarmAskNothing) {
     const char* what;
     void (*infect)();
     const char* tail;
-    uint16_t key;       // typed before the start (0: none)
+    uint16_t key;  // typed before the start (0: none)
     int status;
     std::string shown;  // standard output, or its beginning (whole = false)
     bool whole;

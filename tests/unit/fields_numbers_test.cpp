@@ -86,7 +86,7 @@ TEST(FieldsFloat48Layout, AccessorsReadExponentSignAndSignificandAndNegateKeepsZ
   } cases[] = {
       {kOne, 0, false, uint64_t(1) << 39},
       {{0x81, 0, 0, 0, 0, 0x80}, 0, true, uint64_t(1) << 39},
-      {{0x80, 0, 0, 0, 0, 0}, -1, false, uint64_t(1) << 39},   // 0.5
+      {{0x80, 0, 0, 0, 0, 0}, -1, false, uint64_t(1) << 39},    // 0.5
       {{0x84, 0, 0, 0, 0, 0x20}, 3, false, uint64_t(5) << 37},  // 10
       {kLargest, 126, false, (uint64_t(1) << 40) - 1},
       {kSmallest, -128, false, uint64_t(1) << 39},

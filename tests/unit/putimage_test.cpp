@@ -68,9 +68,17 @@ TEST(PutImageBits, LandInTheInterleavedBanksLeftmostPixelHighest) {
     std::vector<uint8_t> image;
     std::vector<std::pair<size_t, uint8_t>> bytes;  // what the frame holds afterwards
   } cases[] = {
-      {"8x2 at row 7: odd bank, then even", Graph::kCgaHi, 8, 7, {7, 0, 1, 0, 0xFF, 0x81},
+      {"8x2 at row 7: odd bank, then even",
+       Graph::kCgaHi,
+       8,
+       7,
+       {7, 0, 1, 0, 0xFF, 0x81},
        {{0x2000 + 3 * 80 + 1, 0xFF}, {4 * 80 + 1, 0x81}}},
-      {"colours 3, 2, 1, 0 from the left", Graph::kCgaC0, 4, 1, {3, 0, 0, 0, 0b11100100},
+      {"colours 3, 2, 1, 0 from the left",
+       Graph::kCgaC0,
+       4,
+       1,
+       {3, 0, 0, 0, 0b11100100},
        {{0x2000 + 1, 0b11100100}}},
   };
   for (const Case& c : cases) {
