@@ -21,7 +21,7 @@ import tempfile
 import time
 
 import dosbench as db
-from dosbench import base, batch, procs, screen
+from dosbench import base, batch, procs, screen, session
 from dosbench.base import BenchError, cp866
 from dosbench.batch import Step
 
@@ -214,7 +214,7 @@ class Qmp:
             pass
 
 
-class Session:
+class Session(session.StepsAtThePrompt):
     """One QEMU process: FreeDOS from a fresh copy of the boot floppy running the steps."""
 
     def __init__(self, bench, number, steps, write_protected, files):
@@ -390,10 +390,6 @@ class Session:
             return (s.graphics or s.text_mode) and s.find(text) is not None
         return self.wait_screen(ok, timeout, "%r on screen" % text)
 
-    def at_prompt(self, shot):
-        return shot.graphics and not shot.unknown_cells() and \
-            (shot.bar() is not None or shot.find(db.PROMPT) is not None)
-
     def wait_step(self, n, timeout=30):
         deadline = time.time() + timeout
         while self.running_step() != n:
@@ -401,38 +397,13 @@ class Session:
                 raise BenchError("step %d did not start (told: %s)" % (n, self.told()))
             time.sleep(0.02)
 
-    def end_step(self):
-        n = self.running_step()
-        if n is None:
-            raise BenchError("no step is running")
-        self.press("esc")
-        self.ended_by_test.add(n)
+    def ending_detail(self):
+        return " (told: %s)" % self.told()
 
     def finish(self, timeout=90, actions=None):
-        """Runs the remaining steps to the end: Esc once in each step that waits at the prompt;
-        actions {step: fn(session)} run once when that step has started."""
-        actions = dict(actions or {})
-        deadline = time.time() + timeout
-        escaped = set(self.ended_by_test)
-        while self.proc.poll() is None:
-            if time.time() > deadline:
-                raise BenchError("session did not end within %d s (told: %s)" % (timeout, self.told()))
-            n = self.running_step()
-            if n is not None and n in actions:
-                actions.pop(n)(self)
-                continue
-            escaped |= self.ended_by_test
-            if n is not None and n not in escaped:
-                try:
-                    shot = self.screenshot()
-                except BenchError:
-                    shot = None
-                no_critical_error_prompt(shot)
-                if shot is not None and self.at_prompt(shot) and self.running_step() == n:
-                    self.press("esc")
-                    escaped.add(n)
-            time.sleep(0.03)
-        self.ended_by_test |= escaped
+        """Runs the remaining steps to the end (see StepsAtThePrompt.run_steps), failing at once
+        on a critical-error question."""
+        self.run_steps(timeout, actions, look=no_critical_error_prompt)
         self.elapsed = time.time() - self.started
         self.status = self.proc.returncode
         if "DONE" not in self.told() or self.status != QUIT_STATUS:

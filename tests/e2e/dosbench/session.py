@@ -73,7 +73,63 @@ class Bench:
         return s
 
 
-class Session:
+class StepsAtThePrompt:
+    """What a session on any machine does with steps that wait at the echo loop's prompt. The
+    session offers proc, ended_by_test, running_step(), screenshot() and keys()."""
+
+    def at_prompt(self, shot):
+        """The echo loop waits for a line: graphics mode with the blinking bar or the prompt."""
+        # A frame caught while the machine switches modes decodes into unknown cells: not a prompt.
+        return shot.graphics and not shot.unknown_cells() and \
+            (shot.bar() is not None or shot.find(PROMPT) is not None)
+
+    def end_step(self):
+        """Esc at the prompt of the running step, which the bench then no longer presses."""
+        n = self.running_step()
+        if n is None:
+            raise BenchError("no step is running")
+        self.keys("Escape")
+        self.ended_by_test.add(n)
+
+    def ending_detail(self):
+        """What a session adds to the message when it does not end in time."""
+        return ""
+
+    def run_steps(self, timeout, actions=None, settle=0.0, look=None):
+        """Lets every remaining step run to its end, pressing Esc once in each step that waits at
+        the prompt (so that no Esc is ever left over in the keyboard buffer for a later step).
+        actions: {step number: fn(session)}, called once when that step has started (to answer
+        the question, press the key the program waits for ...). settle: seconds a step must have
+        run before its screen counts; look(shot): sees every screenshot taken."""
+        actions = dict(actions or {})
+        deadline = time.time() + timeout
+        escaped = set(self.ended_by_test)
+        seen = {}
+        while self.proc.poll() is None:
+            if time.time() > deadline:
+                raise BenchError("session did not end within %d s%s" % (timeout, self.ending_detail()))
+            n = self.running_step()
+            if n is not None and n in actions:
+                actions.pop(n)(self)
+                continue
+            escaped |= self.ended_by_test
+            if n is not None and n not in escaped:
+                seen.setdefault(n, time.time())
+                try:
+                    shot = self.screenshot()
+                except BenchError:
+                    shot = None
+                if look is not None:
+                    look(shot)
+                if shot is not None and time.time() - seen[n] >= settle and self.at_prompt(shot) \
+                        and self.running_step() == n:
+                    self.keys("Escape")
+                    escaped.add(n)
+            time.sleep(0.03)
+        self.ended_by_test |= escaped
+
+
+class Session(StepsAtThePrompt):
     """One DOSBox process running a batch of steps."""
 
     def __init__(self, bench, number, steps, d_dir, cdrom, extra_mounts, batch=None,
@@ -195,20 +251,6 @@ class Session:
         except subprocess.TimeoutExpired:
             raise BenchError("DOSBox did not end within %d s" % timeout)
 
-    def at_prompt(self, shot):
-        """The echo loop waits for a line: graphics mode with the blinking bar or the prompt."""
-        # A frame caught while DOSBox switches modes decodes into unknown cells: not a prompt.
-        return shot.graphics and not shot.unknown_cells() and \
-            (shot.bar() is not None or shot.find(PROMPT) is not None)
-
-    def end_step(self):
-        """Esc at the prompt of the running step, which the bench then no longer presses."""
-        n = self.running_step()
-        if n is None:
-            raise BenchError("no step is running")
-        self.keys("Escape")
-        self.ended_by_test.add(n)
-
     def ctl_file(self, name):
         return self.control.file(name)
 
@@ -217,40 +259,14 @@ class Session:
         return self.control.running_step(len(self.steps))
 
     def finish(self, timeout=90, actions=None):
-        """Lets every remaining step run to its end, pressing Esc once in each step that waits at
-        the prompt (so that no Esc is ever left over in the keyboard buffer for a later step).
-        actions: {step number: fn(session)}, called once when that step has started (to answer
-        the question, press the key the program waits for ...)."""
-        actions = dict(actions or {})
-        deadline = time.time() + timeout
+        """Lets every remaining step run to its end (see StepsAtThePrompt.run_steps)."""
         if self.window is None and self.proc.poll() is None:
             try:
                 self.find_window(timeout=10)
             except BenchError:
                 pass
-        escaped = set(self.ended_by_test)
-        seen = {}
-        while self.proc.poll() is None:
-            if time.time() > deadline:
-                raise BenchError("session did not end within %d s" % timeout)
-            n = self.running_step()
-            if n is not None and n in actions:
-                actions.pop(n)(self)
-                continue
-            escaped |= self.ended_by_test
-            if n is not None and n not in escaped:
-                seen.setdefault(n, time.time())
-                try:
-                    shot = self.screenshot()
-                except BenchError:
-                    shot = None
-                # A frame of the step before could still be on its way to the window.
-                if shot is not None and time.time() - seen[n] > 0.05 and self.at_prompt(shot) \
-                        and self.running_step() == n:
-                    self.keys("Escape")
-                    escaped.add(n)
-            time.sleep(0.03)
-        self.ended_by_test |= escaped
+        # A frame of the step before could still be on its way to the window.
+        self.run_steps(timeout, actions, settle=0.05)
         self.elapsed = time.time() - self.started
         if not self.control.done():
             raise BenchError("batch did not reach its end; DOSBox log:\n" + self.dosbox_log())
