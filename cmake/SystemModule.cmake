@@ -23,6 +23,8 @@ target_link_options(host_flags INTERFACE -fsanitize=address,undefined)
 
 add_library(tool_flags INTERFACE)
 target_compile_options(tool_flags INTERFACE -Wall -Wextra -Werror -O3 ${SYSTEM_CHARSET})
+# The tools are optimised at link time, where the compiler warns again: errors there too.
+target_link_options(tool_flags INTERFACE -Werror)
 
 # Real-mode flags for an object library. Every such library is also noted in the order of
 # definition, the lowest layer first: DOS links list their objects in that order.
