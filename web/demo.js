@@ -203,6 +203,13 @@
     return code ? altDigits(code) : null;
   }
 
+  // The key's meaning, not its place: a keypad key is an editing key or a digit as NumLock says,
+  // which only event.key tells (event.code stays Numpad4 either way).
+  function specialKey(event) {
+    if (kSpecial[event.key] !== undefined) return kSpecial[event.key];
+    return [...event.key].length === 1 ? undefined : kSpecial[event.code];
+  }
+
   function onKeyDown(event) {
     if (!ci || event.metaKey) return;
     const mods = [];
@@ -211,9 +218,10 @@
     if (event.ctrlKey && !altGr) mods.push(K.ctrl);
     if (event.altKey && !altGr) mods.push(K.alt);
     let events = null;
-    if (kSpecial[event.code] !== undefined) {
+    const special = specialKey(event);
+    if (special !== undefined) {
       if (event.shiftKey) mods.unshift(K.shift);
-      events = press(kSpecial[event.code], mods);
+      events = press(special, mods);
     } else if (event.key.length <= 2 && [...event.key].length === 1) {
       if (mods.length === 0) {
         events = charEvents(event.key);

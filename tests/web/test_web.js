@@ -101,6 +101,19 @@ async function firstStart(name) {
                        "the echo of the line typed on the keyboard");
     row += 3;
 
+    // The keypad: with NumLock off its keys edit (Numpad4 is the left arrow), with it on they type
+    // digits. The editing keys must act where they are pressed: "abcd", left twice, X, Home, H,
+    // Del takes the a, End, E; then Home, right, Ins, Z over the b, Ins, End and the numbers.
+    await s.keypad(["abcd", ["Numpad4", "ArrowLeft"], ["Numpad4", "ArrowLeft"], "X", ["Numpad7", "Home"], "H",
+                    ["NumpadDecimal", "Delete"], ["Numpad1", "End"], "E", ["Numpad7", "Home"], ["Numpad6", "ArrowRight"],
+                    ["Numpad0", "Insert"], "Z", ["Numpad0", "Insert"], ["Numpad1", "End"],
+                    " ", ["Numpad4", "4"], ["Numpad2", "2"], " 0", ["NumpadDecimal", "."], "5"]);
+    await s.waitScreen(fonts, (sc) => sc.rowIs(row, kPrompt + "HZXcdE 42 0.5"), "the line edited on the keypad");
+    await s.page.keyboard.press("NumpadEnter");
+    await s.waitScreen(fonts, (sc) => sc.rowIs(row + 2, echo("HZXcdE", 42, "0.5000")) && sc.rowIs(row + 3, kPrompt),
+                       "the echo of the line edited on the keypad");
+    row += 3;
+
     if (name === "dosbox") await s.screenshotPage(path.join(wb.OUT_DIR, "web-page.png"));
 
     await s.type("{Escape}");

@@ -185,6 +185,26 @@ class Session {
     await this.type("");  // until the page has passed every key on
   }
 
+  // Presses keys of the numeric keypad as a PC keyboard sends them: each entry is a character
+  // typed as keyboard() does, or a keypad key, [code, key], e.g. ["Numpad4", "ArrowLeft"] with
+  // NumLock off and ["Numpad4", "4"] with it on.
+  async keypad(entries) {
+    if (!this.cdp) this.cdp = await this.page.createCDPSession();
+    const vk = { ArrowLeft: 37, ArrowUp: 38, ArrowRight: 39, ArrowDown: 40, Home: 36, End: 35, PageUp: 33,
+                 PageDown: 34, Insert: 45, Delete: 46, Clear: 12 };
+    for (const entry of entries) {
+      if (typeof entry === "string") { await this.keyboard(entry); continue; }
+      const [code, key] = entry;
+      const digit = /^[0-9.]$/.test(key);
+      const event = { code, key, location: 3,
+                      windowsVirtualKeyCode: digit ? (key === "." ? 0x6e : 0x60 + Number(key)) : vk[key] };
+      await this.cdp.send("Input.dispatchKeyEvent", { type: digit ? "keyDown" : "rawKeyDown", ...event,
+                                                        ...(digit ? { text: key, unmodifiedText: key } : {}) });
+      await this.cdp.send("Input.dispatchKeyEvent", { type: "keyUp", ...event });
+    }
+    await this.type("");
+  }
+
   async exitCode(timeoutMs = 20000) {
     return this.page.evaluate((ms) => Promise.race([
       window.demo.exited, new Promise((resolve) => setTimeout(() => resolve(null), ms))]), timeoutMs);
