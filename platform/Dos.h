@@ -21,11 +21,16 @@ constexpr uint8_t kSeekFromCurrent = 1;
 constexpr uint8_t kSeekFromEnd = 2;
 
 constexpr uint16_t kDeviceIsCharacter = 0x0080;  // AX=4400h: bit 7 of the device word
+constexpr uint16_t kDeviceIsNul = 0x0004;        // and, for a character device, bit 2: NUL
 
 // AH=3Dh: open an existing file, compatibility sharing. The path is made ASCIIZ here.
 bool OpenFile(const CountedString& path, uint8_t access, Handle& handle);
 // AH=3Ch: create a file with normal attributes, or empty the existing one.
 bool CreateFile(const CountedString& path, Handle& handle);
+// AH=41h: remove a file; false also when there was none.
+bool DeleteFile(const CountedString& path);
+// AH=56h: give a file another name in the same directory; false when that name is taken.
+bool RenameFile(const CountedString& from, const CountedString& to);
 // AH=3Fh: returns the count read, 0 on failure.
 uint16_t ReadFile(Handle handle, void* buffer, uint16_t count);
 // AH=3Fh into segment:0000 (heap blocks).

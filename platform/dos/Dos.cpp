@@ -10,6 +10,7 @@ constexpr uint8_t kDos = 0x21;
 constexpr uint16_t kErrorInvalidFunction = 1;
 
 char asciiz[256];
+char secondAsciiz[256];  // the new name of a rename
 
 // Issues one INT 21h; false when DOS reports an error (carry set). A critical error, which our
 // handler answers with "fail", ends the same way.
@@ -18,10 +19,10 @@ bool Call(Registers& r) {
   return (r.flags & kCarryFlag) == 0;
 }
 
-uint16_t PathArgument(const CountedString& path) {
-  for (uint8_t i = 0; i < path.length; ++i) asciiz[i] = static_cast<char>(path.chars[i]);
-  asciiz[path.length] = 0;
-  return MemoryModel::DataOffset(asciiz);
+uint16_t PathArgument(const CountedString& path, char* buffer = asciiz) {
+  for (uint8_t i = 0; i < path.length; ++i) buffer[i] = static_cast<char>(path.chars[i]);
+  buffer[path.length] = 0;
+  return MemoryModel::DataOffset(buffer);
 }
 
 // AH=3Fh and AH=40h: count bytes at segment:offset.
@@ -66,6 +67,21 @@ bool CreateFile(const CountedString& path, Handle& handle) {
   if (!Call(r)) return false;
   handle = r.ax;
   return true;
+}
+
+bool DeleteFile(const CountedString& path) {
+  Registers r = OurRegisters();
+  r.ah = 0x41;
+  r.dx = PathArgument(path);
+  return Call(r);
+}
+
+bool RenameFile(const CountedString& from, const CountedString& to) {
+  Registers r = OurRegisters();
+  r.ah = 0x56;
+  r.dx = PathArgument(from);
+  r.di = PathArgument(to, secondAsciiz);  // ES:DI, ES = our data segment
+  return Call(r);
 }
 
 uint16_t ReadFile(Handle handle, void* buffer, uint16_t count) {

@@ -14,6 +14,7 @@ constexpr uint16_t kErrorAccessDenied = 5;
 constexpr uint16_t kErrorBadHandle = 6;
 constexpr uint16_t kErrorNoMemory = 8;
 constexpr uint16_t kErrorWriteProtect = 150;  // 150 + critical error 0
+constexpr uint16_t kErrorWriteFault = 29;
 
 std::string PathOf(const CountedString& path) {
   return std::string(reinterpret_cast<const char*>(path.chars), path.length);
@@ -22,6 +23,19 @@ std::string PathOf(const CountedString& path) {
 bool Fail(uint16_t error) {
   machine().lastError = error;
   return false;
+}
+
+// Logs a file call; true when the test made this one fail.
+bool Refused(const std::string& call) {
+  Fake::Machine& m = machine();
+  m.fileCalls.push_back(call);
+  if (int(m.fileCalls.size()) - 1 != m.failCall) return false;
+  m.lastError = kErrorWriteFault;
+  return true;
+}
+
+void KeepState() {
+  if (machine().keepStates) machine().states.push_back(machine().files);
 }
 
 // The BIOS teletype as DOS console output drives it.
@@ -67,8 +81,19 @@ std::vector<uint8_t>& Contents(Fake::OpenFile& f) {
   return f.buffered ? f.buffer : machine().files[f.path].bytes;
 }
 
-// Writing a handle's buffers back to a medium that refuses them; the buffers stay dirty.
-bool WriteBack(Fake::OpenFile& f) { return !f.buffered || Fail(kErrorWriteProtect); }
+// Writing a handle's buffers back: a medium that refuses them leaves them dirty; otherwise the
+// new length reaches the medium first, then the data.
+bool WriteBack(Fake::OpenFile& f) {
+  if (!f.buffered) return true;
+  if (machine().writeBehindRefused) return Fail(kErrorWriteProtect);
+  std::vector<uint8_t>& medium = machine().files[f.path].bytes;
+  medium.resize(f.buffer.size());
+  KeepState();
+  medium = f.buffer;
+  KeepState();
+  f.buffered = false;
+  return true;
+}
 
 Dos::Handle NewHandle(const std::string& path, uint8_t access) {
   Dos::Handle h = kFirstFileHandle;
@@ -83,6 +108,10 @@ uint16_t ReadInto(Dos::Handle handle, uint8_t* buffer, uint16_t count) {
   Fake::Machine& m = machine();
   if (handle == Dos::kStdIn) {
     m.stdinReads.push_back(count);
+    if (m.stdinIsNul) {
+      std::fill_n(buffer, count, 0);
+      return count;
+    }
     // The console delivers at most one line per read, its CR LF included.
     size_t n = std::min<size_t>(count, m.stdinBytes.size());
     size_t lf = m.stdinBytes.find('\n');
@@ -93,6 +122,7 @@ uint16_t ReadInto(Dos::Handle handle, uint8_t* buffer, uint16_t count) {
   }
   Fake::OpenFile* f = Find(handle);
   if (f == nullptr) return Fail(kErrorBadHandle), 0;
+  if (Refused("read " + f->path)) return 0;
   const std::vector<uint8_t>& bytes = Contents(*f);
   size_t n = f->position >= bytes.size() ? 0 : std::min<size_t>(count, bytes.size() - f->position);
   std::copy_n(bytes.begin() + f->position, n, buffer);
@@ -122,15 +152,17 @@ uint16_t WriteFrom(Dos::Handle handle, const uint8_t* buffer, uint16_t count) {
   Fake::OpenFile* f = Find(handle);
   if (f == nullptr) return Fail(kErrorBadHandle), 0;
   m.writeCounts.push_back(count);
+  if (Refused((count == 0 ? "cut " : "write ") + f->path)) return 0;
   if (m.writeProtected) return Fail(kErrorWriteProtect), 0;
   if (m.readOnlyMedium || f->access == Dos::kAccessRead) return Fail(kErrorAccessDenied), 0;
-  if (m.writeBehindRefused && !f->buffered) {
+  if ((m.writeBehindRefused || m.writeBehind) && !f->buffered) {
     f->buffer = m.files[f->path].bytes;
     f->buffered = true;
   }
   std::vector<uint8_t>& bytes = Contents(*f);
   if (count == 0) {
     bytes.resize(f->position);
+    KeepState();
     return 0;
   }
   uint32_t n = std::min<uint32_t>(count, m.maxWriteCount);
@@ -145,6 +177,7 @@ uint16_t WriteFrom(Dos::Handle handle, const uint8_t* buffer, uint16_t count) {
   }
   std::copy_n(buffer, n, bytes.begin() + f->position);
   f->position += n;
+  KeepState();
   return static_cast<uint16_t>(n);
 }
 
@@ -157,6 +190,7 @@ namespace Dos {
 bool OpenFile(const CountedString& path, uint8_t access, Handle& handle) {
   Fake::Machine& m = machine();
   m.opened.push_back(PathOf(path));
+  if (Refused("open " + PathOf(path))) return false;
   auto it = m.files.find(PathOf(path));
   if (path.length == 0 || it == m.files.end()) return Fail(kErrorFileNotFound);
   if (access != kAccessRead && it->second.readOnly) return Fail(kErrorAccessDenied);
@@ -168,6 +202,7 @@ bool CreateFile(const CountedString& path, Handle& handle) {
   Fake::Machine& m = machine();
   m.opened.push_back(PathOf(path));
   if (path.length == 0) return Fail(kErrorFileNotFound);
+  if (Refused("create " + PathOf(path))) return false;
   if (m.writeProtected) return Fail(kErrorWriteProtect);
   if (m.readOnlyMedium) return Fail(kErrorAccessDenied);
   auto it = m.files.find(PathOf(path));
@@ -177,6 +212,33 @@ bool CreateFile(const CountedString& path, Handle& handle) {
     m.handles[handle].buffered = true;  // an empty file, in the buffers only
   else
     m.files[PathOf(path)].bytes.clear();
+  KeepState();
+  return true;
+}
+
+bool DeleteFile(const CountedString& path) {
+  Fake::Machine& m = machine();
+  if (Refused("delete " + PathOf(path))) return false;
+  if (m.writeProtected) return Fail(kErrorWriteProtect);
+  auto it = m.files.find(PathOf(path));
+  if (it == m.files.end()) return Fail(kErrorFileNotFound);
+  if (m.readOnlyMedium || it->second.readOnly) return Fail(kErrorAccessDenied);
+  m.files.erase(it);
+  KeepState();
+  return true;
+}
+
+bool RenameFile(const CountedString& from, const CountedString& to) {
+  Fake::Machine& m = machine();
+  if (Refused("rename " + PathOf(from) + " " + PathOf(to))) return false;
+  if (m.writeProtected) return Fail(kErrorWriteProtect);
+  auto it = m.files.find(PathOf(from));
+  if (it == m.files.end()) return Fail(kErrorFileNotFound);
+  if (m.readOnlyMedium || m.files.count(PathOf(to))) return Fail(kErrorAccessDenied);
+  Fake::File moved = it->second;
+  m.files.erase(it);
+  m.files[PathOf(to)] = moved;
+  KeepState();
   return true;
 }
 
@@ -212,18 +274,23 @@ bool CommitFile(Handle handle) {
   Fake::OpenFile* f = Find(handle);
   if (f == nullptr) return Fail(kErrorBadHandle);
   ++machine().commits;
+  if (Refused("commit " + f->path)) return false;
   return machine().commitUnknown || WriteBack(*f);
 }
 
 bool CloseFile(Handle handle) {
   Fake::OpenFile* f = Find(handle);
   if (f == nullptr) return Fail(kErrorBadHandle);
-  bool written = WriteBack(*f);
+  bool written = !Refused("close " + f->path) && WriteBack(*f);
   machine().handles.erase(handle);  // DOS gives the handle up all the same
   return written;
 }
 
 bool DeviceInfo(Handle handle, uint16_t& info) {
+  if (handle == kStdIn && machine().stdinIsNul) {
+    info = 0x8084;  // a character device, the NUL one
+    return true;
+  }
   if (handle == kStdOut || handle == kStdIn) {
     info = machine().stdoutIsDevice ? 0x80D3 : 0x0002;
     return true;

@@ -53,9 +53,20 @@ struct Machine {
   // meets critical error 0 (error 150) at the commit or the close; the medium never changes.
   bool writeBehindRefused = false;
   bool commitUnknown = false;  // DOS before 3.3 has no commit call: only the close writes back
-  int commits = 0;             // AH=68h calls on open files
+  // A DOS that buffers writes and writes them back at the commit or the close, as FreeDOS does:
+  // the directory entry (the file's new length) first, then the data.
+  bool writeBehind = false;
+  int commits = 0;  // AH=68h calls on open files
   uint16_t lastError = 0;
-  std::vector<std::string> opened;    // the path of every open or create asked for, in order
+  std::vector<std::string> opened;  // the path of every open or create asked for, in order
+  // Every call on a file or a path, in order: "open P", "create P", "read P", "write P", "cut P",
+  // "commit P", "close P", "delete P", "rename P Q".
+  std::vector<std::string> fileCalls;
+  int failCall = -1;  // the call at this index in fileCalls fails (error 29) and changes nothing
+  // With keepStates: the files after every call that changed one, as a power cut there would
+  // leave the disk (DOS writing through, in the order of the calls).
+  bool keepStates = false;
+  std::vector<std::map<std::string, File>> states;
   std::vector<uint16_t> writeCounts;  // the count of every file write asked for (not console)
 
   // --- Heap: DOS memory blocks, by paragraphs.
@@ -69,7 +80,10 @@ struct Machine {
   std::string stdoutBytes;                // everything written to handle 1
   std::vector<std::string> stdoutWrites;  // one entry per AH=40h call on handle 1
   std::string stdinBytes;                 // what handle 0 delivers, in order
-  std::vector<uint16_t> stdinReads;       // the count asked for in each read of handle 0
+  // Standard input is the NUL device: as DOSBox and FreeDOS do, every read of it returns the
+  // full count asked for, and never a line end.
+  bool stdinIsNul = false;
+  std::vector<uint16_t> stdinReads;  // the count asked for in each read of handle 0
 
   // --- Screen: what the BIOS teletype shows, as 25 rows of 80 character codes.
   uint8_t columns = 80;

@@ -102,6 +102,36 @@ TEST_F(DosWrappers, CreateFileAsksForNormalAttributesInCx) {
   }
 }
 
+TEST_F(DosWrappers, DeleteAndRenameHandOverAsciizNamesInDsDxAndEsDi) {
+  for (bool ok : {true, false}) {
+    SetUp();
+    if (!ok) ScriptedGate::Script(Fails(2));
+    EXPECT_EQ(Dos::DeleteFile(Counted("DEMO.VIR")), ok);
+    const uint16_t dx = In().dx;
+    ExpectCall(Block([&](Registers& r) {
+                 r.ah = 0x41;
+                 r.dx = dx;
+               }),
+               "delete");
+    EXPECT_EQ(ScriptedGate::TextAt(dx), "DEMO.VIR");
+  }
+  for (bool ok : {true, false}) {
+    SetUp();
+    if (!ok) ScriptedGate::Script(Fails(5));
+    EXPECT_EQ(Dos::RenameFile(Counted("C:\\DEMO.$$$"), Counted("C:\\DEMO.VIR")), ok);
+    const uint16_t dx = In().dx, di = In().di;
+    ExpectCall(Block([&](Registers& r) {
+                 r.ah = 0x56;
+                 r.dx = dx;
+                 r.di = di;
+               }),
+               "rename");
+    // Two names at once: neither may overwrite the other.
+    EXPECT_EQ(ScriptedGate::TextAt(dx), "C:\\DEMO.$$$");
+    EXPECT_EQ(ScriptedGate::TextAt(di), "C:\\DEMO.VIR");
+  }
+}
+
 TEST_F(DosWrappers, TransfersPassHandleCountAndBufferAndReturnTheCountDone) {
   static uint8_t buffer[64];
   const uint16_t data = MemoryModel::DataSegment();
