@@ -20,6 +20,9 @@ bool outputIsDevice;
 uint8_t input[kBufferSize];
 uint16_t inputPosition;
 uint16_t inputCount;
+// DOSBox and FreeDOS answer every read of NUL with the full count and no line end, so a line
+// read from it would never end: NUL is taken as an input that is already at its end.
+bool inputIsNul;
 
 void HandOver() {
   if (pendingCount != 0) Dos::WriteFile(Dos::kStdOut, pending, pendingCount);
@@ -28,6 +31,7 @@ void HandOver() {
 
 int NextInputByte() {
   if (inputPosition == inputCount) {
+    if (inputIsNul) return kEndOfInput;
     inputPosition = 0;
     inputCount = Dos::ReadFile(Dos::kStdIn, input, kBufferSize);
     if (inputCount == 0) return kEndOfInput;
@@ -40,6 +44,8 @@ int NextInputByte() {
 void OpenText() {
   uint16_t info = 0;
   outputIsDevice = Dos::DeviceInfo(Dos::kStdOut, info) && (info & Dos::kDeviceIsCharacter) != 0;
+  constexpr uint16_t kNulDevice = Dos::kDeviceIsCharacter | Dos::kDeviceIsNul;
+  inputIsNul = Dos::DeviceInfo(Dos::kStdIn, info) && (info & kNulDevice) == kNulDevice;
   pendingCount = 0;
   inputPosition = inputCount = 0;
 }

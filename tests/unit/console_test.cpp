@@ -125,4 +125,19 @@ TEST(TextConsoleInput, DropsTheRestOfTheLineSoTheNextCallReadsTheNextLine) {
   }
 }
 
+// NUL hands every read the full count and never a line end: it must read as an empty line, at
+// once, and keep doing so.
+TEST(TextConsoleInput, StandardInputFromNulIsAnEmptyLine) {
+  Fake::Reset();
+  machine().stdinIsNul = true;
+  TextConsole::OpenText();
+  for (int call = 0; call < 2; ++call) {
+    CountedString answer;
+    answer.length = 7;
+    TextConsole::ReadFirstChar(answer);
+    EXPECT_EQ(answer.length, 0) << "call " << call;
+  }
+  EXPECT_TRUE(machine().stdinReads.empty());
+}
+
 }  // namespace
