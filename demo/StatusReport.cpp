@@ -18,16 +18,19 @@ constexpr CountedText kCuredAutomatically("Вирус удален автома�
 constexpr CountedText kBlocked("Контроль блокирован ключом /NOANTI");
 constexpr CountedText kVirusAtStart("Вирус расположен в начале файла, удаление невозможно");
 constexpr CountedText kRecordWriteError("Ошибка записи ключа, защита не установлена");
-constexpr CountedText kRepairFailed("Вирус не удален: ошибка записи файла");
+constexpr CountedText kRepairFailed("Ошибка записи файла при удалении вируса");
 constexpr CountedText kCheckFailed("Файл программы недоступен, проверка не выполнена");
+constexpr CountedText kDeclined("Вирус не удален по выбору пользователя");
+constexpr CountedText kRecordDamaged("Запись защиты повреждена: скопируйте программу заново");
 
-// StatusMessageTable, by GuardStatus from StatusCheckFailed (-7) to StatusInstalled (1); each
+// StatusMessageTable, by GuardStatus from StatusRecordDamaged (-9) to StatusInstalled (1); each
 // entry points at a length byte followed by the text.
-constexpr int8_t kFirstStatus = ExeGuard::StatusCheckFailed;
+constexpr int8_t kFirstStatus = ExeGuard::StatusRecordDamaged;
 const uint8_t* const StatusMessageTable[] = {
-    &kCheckFailed.length,      &kRepairFailed.length, &kRecordWriteError.length,
-    &kVirusAtStart.length,     &kBlocked.length,      &kCuredAutomatically.length,
-    &kCuredWithConsent.length, &kClean.length,        &kInstalled.length,
+    &kRecordDamaged.length, &kDeclined.length,           &kCheckFailed.length,
+    &kRepairFailed.length,  &kRecordWriteError.length,   &kVirusAtStart.length,
+    &kBlocked.length,       &kCuredAutomatically.length, &kCuredWithConsent.length,
+    &kClean.length,         &kInstalled.length,
 };
 static_assert(sizeof(StatusMessageTable) / sizeof(StatusMessageTable[0]) ==
               ExeGuard::StatusInstalled - kFirstStatus + 1);

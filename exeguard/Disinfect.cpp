@@ -10,23 +10,27 @@ namespace {
 
 constexpr uint32_t kMaxPiece = 65520;  // the largest block that one 16-bit count can move
 constexpr uint32_t kParagraph = 16;
-constexpr uint16_t kBufferSize = 512;
-constexpr uint8_t kLowerCaseBit = 0x20;  // v, i, r less this bit are V, I, R
 
 constexpr CountedText kCopyExtension(".VIR");
+// The copy is written under the copy's name with this extension first, and takes the copy's
+// name only once it is whole.
+constexpr uint8_t kTemporaryExtension[] = {'$', '$', '$'};
+constexpr unsigned kExtensionLength = sizeof kTemporaryExtension;
+constexpr uint8_t kCaseDistance = 'a' - 'A';
 constexpr CountedText kAtStart("Вирус расположен в начале файла.");
 constexpr CountedText kNoRemoval(" Удаление невозможно.");
 constexpr CountedText kPressKey("\r\nНажмите любую клавишу...");
+constexpr CountedText kNoCopy("Копия зараженного файла не сохранена");
 
-// For a heap with no free block at all: the pieces then go through our own data segment.
-uint8_t copyBuffer[kBufferSize];
-
-// The copy name is the path up to its dot and "VIR", so the two name the same file exactly when
-// they are as long and the path ends in VIR, in either letter case (DOS ignores it).
-bool IsItsOwnCopy(const CountedString& path, const CountedString& copyName) {
-  if (path.length != copyName.length) return false;
-  for (unsigned i = path.length - 3u; i < path.length; ++i)
-    if ((path.chars[i] & ~kLowerCaseBit) != copyName.chars[i]) return false;
+// A name made from the path by replacing its extension names the same file exactly when the two
+// are as long and the path ends in that extension, in either letter case (DOS ignores it).
+bool IsItself(const CountedString& path, const CountedString& sibling) {
+  if (path.length != sibling.length) return false;
+  for (unsigned i = path.length - kExtensionLength; i < path.length; ++i) {
+    uint8_t c = path.chars[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - kCaseDistance);
+    if (c != sibling.chars[i]) return false;
+  }
   return true;
 }
 
@@ -39,6 +43,22 @@ void ReportVirusAtStart() {
   TextConsole::FlushText();
   // Both halves of an extended key, so nothing is left pending for the line editor.
   if (BiosConsole::BiosReadKey() == 0) BiosConsole::BiosReadKey();
+}
+
+// Puts the stored header and length back. The order is what keeps the program whole whatever
+// the disk does: the header reaches the medium before the file is cut, because DOS may write
+// the shorter length out first, and a file cut back but still starting with the virus's header
+// no longer runs at all. A cut that never happens leaves the virus's bytes behind a header
+// that no longer loads them.
+bool RestoreProgram(Dos::Handle file) {
+  SeekGuardFile(file, 0);
+  // The plain StoredHeader is the record's first 28 bytes.
+  if (Dos::WriteFile(file, &LoadedRecord, kHeaderBytes) != kHeaderBytes || !Dos::CommitFile(file))
+    return false;
+  uint32_t length = static_cast<uint32_t>(LoadedRecord.StoredLength);
+  SeekGuardFile(file, length);
+  Dos::WriteFile(file, nullptr, 0);  // a count of 0 cuts the file here
+  return Dos::CommitFile(file) && GuardFileSize(file) == length;
 }
 
 }  // namespace
@@ -55,63 +75,74 @@ void InfectedCopyName(const CountedString& programPath, CountedString& copyName)
   for (uint8_t c : kCopyExtension.chars) AppendChar(copyName, c);
 }
 
-void CopyFileBody(Dos::Handle from, Dos::Handle to) {
+bool CopyFileBody(Dos::Handle from, Dos::Handle to) {
   uint32_t remaining = GuardFileSize(from);
   uint32_t piece = uint32_t(Dos::LargestFreeParagraphs()) * kParagraph;
   if (piece > kMaxPiece) piece = kMaxPiece;
-  bool onHeap = piece != 0;
-  if (!onHeap) piece = kBufferSize;
+  // A heap with no free block at all moves nothing: no copy rather than an endless loop.
+  if (piece == 0) return false;
   while (remaining != 0) {
     if (piece > remaining) piece = remaining;
     uint16_t count = static_cast<uint16_t>(piece);
     uint16_t segment;
-    // Only what was read goes out: after a failed read the count of 0 cuts the copy where it
-    // already ends.
-    if (!onHeap) {
-      Dos::WriteFile(to, copyBuffer, Dos::ReadFile(from, copyBuffer, count));
-    } else if (Dos::AllocateParagraphs(static_cast<uint16_t>((piece + kParagraph - 1) / kParagraph),
-                                       segment)) {
-      Dos::WriteFileFar(to, segment, Dos::ReadFileFar(from, segment, count));
-      Dos::FreeParagraphs(segment);
-    }
-    // The bytes asked for, not those moved: a failing disk cannot keep the loop going.
+    if (!Dos::AllocateParagraphs(static_cast<uint16_t>((piece + kParagraph - 1) / kParagraph),
+                                 segment))
+      return false;
+    bool moved = Dos::ReadFileFar(from, segment, count) == count &&
+                 Dos::WriteFileFar(to, segment, count) == count;
+    Dos::FreeParagraphs(segment);
+    // A piece short of its count (a full disk, a bad sector) leaves a copy that only looks
+    // like one: stop, the caller throws it away.
+    if (!moved) return false;
     remaining -= piece;
   }
+  return true;
 }
 
-void SaveInfectedCopy(GuardWork& work) {
-  CountedString copyName;
+bool SaveInfectedCopy(GuardWork& work) {
+  CountedString copyName, temporaryName;
   InfectedCopyName(work.ProgramPath, copyName);
-  // A program named *.VIR is its own copy: creating that would empty it before the repair.
-  if (IsItsOwnCopy(work.ProgramPath, copyName)) return;
+  temporaryName = copyName;
+  for (unsigned i = 0; i < kExtensionLength; ++i)
+    temporaryName.chars[copyName.length - kExtensionLength + i] = kTemporaryExtension[i];
+  // A program named *.VIR is its own copy, one named *.$$$ its own temporary file: creating
+  // either would empty it before the repair.
+  if (IsItself(work.ProgramPath, copyName) || IsItself(work.ProgramPath, temporaryName))
+    return false;
   Dos::Handle copy;
-  CreateGuardFile(copyName, copy);
+  CreateGuardFile(temporaryName, copy);
+  if (copy == kNoFile) return false;
   SeekGuardFile(work.ProgramFile, 0);
-  CopyFileBody(work.ProgramFile, copy);
-  Dos::CloseFile(copy);
+  bool whole = CopyFileBody(work.ProgramFile, copy) && Dos::CommitFile(copy);
+  whole = Dos::CloseFile(copy) && whole;
+  // An earlier copy gives way only to a whole one, and DOS renames only onto a free name. A
+  // power cut between the two leaves the whole copy under the temporary name.
+  if (whole) {
+    Dos::DeleteFile(copyName);
+    whole = Dos::RenameFile(temporaryName, copyName);
+  }
+  if (!whole) Dos::DeleteFile(temporaryName);
+  return whole;
 }
 
 void Disinfect(GuardWork& work) {
-  if (!work.Switches.NoCopy) SaveInfectedCopy(work);
+  // The repair goes ahead without a copy: it is safe at every step on its own.
+  if (!work.Switches.NoCopy && !SaveInfectedCopy(work) && !work.Switches.NoAlarm) {
+    TextConsole::WriteText(kNoCopy);
+    TextConsole::WriteNewLine();
+  }
   uint16_t current = work.FileHead.StoredHeader[kEntrySegmentWord];
   uint16_t stored = LoadedRecord.StoredHeader[kEntrySegmentWord];
-  if (current <= stored) {
+  // A file shorter than it was installed cannot be cut back to its old self either.
+  bool behind = current > stored &&
+                GuardFileSize(work.ProgramFile) >= static_cast<uint32_t>(LoadedRecord.StoredLength);
+  if (!behind) {
     // The virus entered at the start of the file, where cutting cannot remove it.
     if (!work.Switches.NoAlarm) ReportVirusAtStart();
     GuardStatus = StatusVirusAtStart;
     return;
   }
-  SeekGuardFile(work.ProgramFile, 0);
-  // The plain StoredHeader is the record's first 28 bytes.
-  uint16_t written = Dos::WriteFile(work.ProgramFile, &LoadedRecord, kHeaderBytes);
-  SeekGuardFile(work.ProgramFile, static_cast<uint32_t>(LoadedRecord.StoredLength));
-  Dos::WriteFile(work.ProgramFile, nullptr, 0);  // a count of 0 cuts the file here
-  // Header and cut both taken (the size is the one DOS reports now), and both on the medium.
-  bool repaired =
-      written == kHeaderBytes &&
-      GuardFileSize(work.ProgramFile) == static_cast<uint32_t>(LoadedRecord.StoredLength) &&
-      Dos::CommitFile(work.ProgramFile);
-  if (!repaired)
+  if (!RestoreProgram(work.ProgramFile))
     GuardStatus = StatusRepairFailed;
   else if (work.Switches.NoAlarm || work.Switches.NoQuery)
     GuardStatus = StatusCuredAutomatically;

@@ -15,6 +15,8 @@ constexpr int8_t StatusVirusAtStart = -4;
 constexpr int8_t StatusRecordWriteError = -5;
 constexpr int8_t StatusRepairFailed = -6;
 constexpr int8_t StatusCheckFailed = -7;
+constexpr int8_t StatusDeclined = -8;
+constexpr int8_t StatusRecordDamaged = -9;
 
 // Written only while GuardStartup runs; 0 before it.
 extern int8_t GuardStatus;

@@ -37,6 +37,16 @@ void SeekGuardFile(Dos::Handle file, uint32_t position);
 // 0 for kNoFile; leaves the position where it was.
 uint32_t GuardFileSize(Dos::Handle file);
 
+// The length of the file an MZ header describes, its header and load image, in bytes.
+uint32_t DescribedLength(const GuardRecord& header);
+// Whether the record's place in the file, as position says, is one installation may write:
+// inside the load image, past the header, within the file, and still the zeros the file was
+// built with. file's position is left anywhere.
+bool RecordPlaceAsBuilt(Dos::Handle file, const GuardRecord& fileHead, uint32_t position);
+// Whether the plain stored header is an MZ header this program could have had: damaged record
+// bytes must never be written over the program.
+bool PlausibleRecord(const GuardRecord& plain);
+
 // Switches. upper may be text itself.
 void UpperCaseCopy(const CountedString& text, CountedString& upper);
 void ParseGuardSwitches(GuardSwitches& switches);
@@ -46,7 +56,9 @@ void InstallGuard(GuardWork& work);
 void VerifyGuard(GuardWork& work);
 void Disinfect(GuardWork& work);
 void InfectedCopyName(const CountedString& programPath, CountedString& copyName);
-void SaveInfectedCopy(GuardWork& work);
-void CopyFileBody(Dos::Handle from, Dos::Handle to);
+// True only when a whole copy now stands under the copy's name.
+bool SaveInfectedCopy(GuardWork& work);
+// True only when every byte from the current position to the end was read and written.
+bool CopyFileBody(Dos::Handle from, Dos::Handle to);
 
 }  // namespace ExeGuard

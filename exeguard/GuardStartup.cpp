@@ -42,23 +42,32 @@ bool DeclinesRemoval() {
 
 void InstallGuard(GuardWork& work) {
   GuardRecord& record = work.FileHead;
+  uint32_t position = RecordFileOffset(record.StoredHeader[kHeaderParagraphsWord]);
+  if (!RecordPlaceAsBuilt(work.ProgramFile, record, position)) {
+    GuardStatus = StatusCheckFailed;  // not the file as built: nothing may be written into it
+    return;
+  }
+  GuardStatus = StatusRecordWriteError;
   record.StoredLength = static_cast<int32_t>(GuardFileSize(work.ProgramFile));
   record.Installed = 1;
-  uint32_t position = RecordFileOffset(record.StoredHeader[kHeaderParagraphsWord]);
   SeekGuardFile(work.ProgramFile, position);
   record.MaskWord = RandomMaskWord();
   MaskHeaderWords(record);
   uint16_t written = Dos::WriteFile(work.ProgramFile, &record, sizeof record);
   // DOS may take the record into its buffers and meet the medium's refusal (a write-protected
   // floppy) only when it writes them back: now, at the commit, or at the close.
-  bool stored = written == sizeof record && Dos::CommitFile(work.ProgramFile);
-  GuardStatus = stored ? StatusInstalled : StatusRecordWriteError;
+  if (written == sizeof record && Dos::CommitFile(work.ProgramFile)) GuardStatus = StatusInstalled;
 }
 
 void VerifyGuard(GuardWork& work) {
   GuardStatus = StatusClean;
   MaskHeaderWords(LoadedRecord);
   if (SameHeader(work.FileHead, LoadedRecord)) return;
+  // Bytes of the record itself gone bad are no infection: nothing to ask, nothing to restore.
+  if (!PlausibleRecord(LoadedRecord)) {
+    GuardStatus = StatusRecordDamaged;
+    return;
+  }
   if (!work.Switches.NoAlarm) {
     TextConsole::WriteText(kAlarmStart);
     TextConsole::WriteText(work.ProgramPath);
@@ -68,7 +77,7 @@ void VerifyGuard(GuardWork& work) {
       TextConsole::WriteText(kQuestion);
       TextConsole::FlushText();
       if (DeclinesRemoval()) {
-        GuardStatus = StatusBlocked;
+        GuardStatus = StatusDeclined;
         return;
       }
     }
@@ -91,12 +100,14 @@ void GuardStartup() {
   if (installed && work.ProgramFile == kNoFile)
     OpenGuardFile(work.ProgramPath, Dos::kAccessRead, work.ProgramFile);
   uint16_t read = Dos::ReadFile(work.ProgramFile, &work.FileHead, sizeof work.FileHead);
-  if (!installed)
-    InstallGuard(work);
+  if (work.ProgramFile == kNoFile)
+    GuardStatus = installed ? StatusCheckFailed : StatusRecordWriteError;
   else if (read != sizeof work.FileHead)
-    GuardStatus = StatusCheckFailed;  // nothing to compare: no alarm on a guess
-  else
+    GuardStatus = StatusCheckFailed;  // nothing to compare or install from: no guess either way
+  else if (installed)
     VerifyGuard(work);
+  else
+    InstallGuard(work);
   // What DOS still held goes to the medium here at the latest: a refusal means that the record
   // or the repair reported above never reached it.
   if (!Dos::CloseFile(work.ProgramFile)) {

@@ -184,19 +184,22 @@ def case_virus_at_start_waits_for_a_key():
 
 
 def case_switches():
+    # And the answer from NUL, which FreeDOS answers with the full count and no line end.
     with qb.FreeDosBench("switches") as bench:
-        dirs = ("N", "Q", "A")
+        dirs = ("N", "Q", "A", "U")
         installed = install(bench, dirs)
         infected = {d: infect(bench, exe(d), "append") for d in dirs}
         s = bench.run([demo("/noanti", cwd=B + "N", stdout=True),
                        demo("/NOQUERY", cwd=B + "Q", stdout=True),
-                       demo("/NoAlarm /NOCOPY", cwd=B + "A", stdout=True)])
-        expect_clean_end(s, 3)
+                       demo("/NoAlarm /NOCOPY", cwd=B + "A", stdout=True),
+                       demo("< NUL", cwd=B + "U", stdout=True)])
+        expect_clean_end(s, 4)
         expect_transcript(s, 1, tg.report(-3))
         expect_transcript(s, 2, tg.alarm("B:\\Q\\DEMO.EXE") + tg.report(-2))
         expect_transcript(s, 3, tg.report(-2))
+        expect_transcript(s, 4, tg.alarm("B:\\U\\DEMO.EXE") + tg.QUESTION + tg.report(-1))
         expect_equal(bench.b.get(exe("N")), infected["N"], "file under /NOANTI")
-        for d in ("Q", "A"):
+        for d in ("Q", "A", "U"):
             expect_equal(bench.b.get(exe(d)), installed[d], "file repaired in %s" % d)
         expect_equal(bench.b.get(exe("Q", "DEMO.VIR")), infected["Q"], "copy under /NOQUERY")
         expect(not bench.b.exists(exe("A", "DEMO.VIR")), "a copy despite /NOCOPY")

@@ -20,8 +20,12 @@ MESSAGES = {
     -3: "Контроль блокирован ключом /NOANTI",
     -4: "Вирус расположен в начале файла, удаление невозможно",
     -5: "Ошибка записи ключа, защита не установлена",
-    -6: "Вирус не удален: ошибка записи файла",
+    -6: "Ошибка записи файла при удалении вируса",
+    -7: "Файл программы недоступен, проверка не выполнена",
+    -8: "Вирус не удален по выбору пользователя",
+    -9: "Запись защиты повреждена: скопируйте программу заново",
 }
+NO_COPY = db.cp866("Копия зараженного файла не сохранена\r\n")
 QUESTION = db.cp866("Удалять вирус (Y/N, умлч.-Y)? ")
 AT_START = db.cp866("Вирус расположен в начале файла. Удаление невозможно.\r\nНажмите любую клавишу...")
 GRAPHICS_FAILURE = db.cp866("Ошибка при установке графического режима\r\n")
@@ -188,18 +192,23 @@ def case_answers_to_the_question():
                 expect_equal(db.read(os.path.join(base, "DEMO.EXE")), inst, "repaired file, answer %s" % name)
                 expect_equal(db.read(os.path.join(base, "DEMO.VIR")), inf, "copy, answer %s" % name)
             else:
-                expect_transcript(s, n, head + report(-3))
+                expect_transcript(s, n, head + report(-8))
                 expect_equal(db.read(os.path.join(base, "DEMO.EXE")), inf, "declined file, answer %s" % name)
                 expect(not os.path.exists(os.path.join(base, "DEMO.VIR")), "declined, yet a copy: %s" % name)
 
 
 def case_answer_from_redirected_input():
+    # NUL answers every read with the full count and no line end: an empty line, at once.
     with db.Bench("stdin") as bench:
-        copies = infected_copies(bench, ["A", "B"])
+        copies = infected_copies(bench, ["A", "B", "C"])
         s = bench.run([Step("DEMO.EXE", cwd="D:\\A", stdout=True, stdin=b"no\r\n"),
-                       Step("DEMO.EXE", cwd="D:\\B", stdout=True, stdin=b"\r\n")])
-        expect_transcript(s, 1, alarm("D:\\A\\DEMO.EXE") + QUESTION + report(-3))
+                       Step("DEMO.EXE", cwd="D:\\B", stdout=True, stdin=b"\r\n"),
+                       Step("DEMO.EXE < NUL", cwd="D:\\C", stdout=True)])
+        expect_transcript(s, 1, alarm("D:\\A\\DEMO.EXE") + QUESTION + report(-8))
         expect_transcript(s, 2, alarm("D:\\B\\DEMO.EXE") + QUESTION + report(-1))
+        expect_transcript(s, 3, alarm("D:\\C\\DEMO.EXE") + QUESTION + report(-1))
+        expect_equal(db.read(os.path.join(bench.root, "d", "C", "DEMO.EXE")), copies["C"][0],
+                     "file repaired on the answer from NUL")
         expect_equal(db.read(os.path.join(bench.root, "d", "A", "DEMO.EXE")), copies["A"][1], "declined file")
         expect_equal(db.read(os.path.join(bench.root, "d", "B", "DEMO.EXE")), copies["B"][0], "repaired file")
 
@@ -251,7 +260,7 @@ def case_dialogue_on_the_screen():
                 shot = s.wait_screen(lambda sh: sh.text_mode and sh.matches_at(row, 1, QUESTION + b"No"),
                                      what="the answer echoed behind the question")
                 s.keys("Return")
-                expect_status_on_screen(s.wait_screen(s.at_prompt, what="the prompt"), -3)
+                expect_status_on_screen(s.wait_screen(s.at_prompt, what="the prompt"), -8)
             s.finish(actions={1: act})
         expect_equal(s.rc(1), 0, "exit code")
         expect_equal(db.read(os.path.join(bench.root, "d", "Q", "DEMO.EXE")), copies["Q"][1], "declined file")
@@ -379,7 +388,7 @@ def case_read_only_drive():
             s.finish(actions={3: lambda s: s.keys("y", "Return")})
         expect_transcript(s, 1, report(-5))
         expect_transcript(s, 2, report(-5))  # nothing installed, so it tries again
-        expect_transcript(s, 3, alarm("D:\\INF\\DEMO.EXE") + QUESTION + report(-6))
+        expect_transcript(s, 3, alarm("D:\\INF\\DEMO.EXE") + QUESTION + NO_COPY + report(-6))
         expect_equal(db.read(os.path.join(fresh, "DEMO.EXE")), pristine, "file on the read-only drive")
         expect_equal(db.read(os.path.join(inf_dir, "DEMO.EXE")), infected, "infected file on the read-only drive")
         expect(not os.path.exists(os.path.join(inf_dir, "DEMO.VIR")), "a copy on a read-only drive")

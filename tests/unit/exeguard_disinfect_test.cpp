@@ -80,15 +80,42 @@ TEST_F(Repair, ACopyThatCannotBeCreatedDoesNotStopIt) {
   EXPECT_EQ(ProgramBytes(), installed_);
 }
 
-TEST_F(Repair, ADiskThatFillsDuringTheCopyStillEndsAndRepairs) {
-  Install();
-  InfectAppending(30000);
-  M().freeParagraphs = 10000 / 16;
-  M().diskFree = 5000;
-  EXPECT_EQ(Start(" /NOALARM"), StatusCuredAutomatically);
-  EXPECT_EQ(M().files[kCopy].bytes.size(), 5000u);
-  EXPECT_EQ(M().allocations.size(), 4u) << "the loop counts the bytes asked for";
-  EXPECT_EQ(ProgramBytes(), installed_);
+// A copy is whole or there is none: an earlier copy gives way only to a whole one, nothing half
+// written is left behind, and the user is told. The repair goes ahead all the same.
+TEST_F(Repair, ACopyThatCannotBeMadeWholeLeavesNoneAndSaysSo) {
+  const std::string kTemporary = "C:\\GAMES\\DEMO.$$$";
+  const std::string kNoCopyLine = "Копия зараженного файла не сохранена\r\n";
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+  } cases[] = {
+      {"the disk fills during the copy", [] { M().diskFree = 5000; }},
+      {"no heap at all", [] { M().freeParagraphs = 0; }},
+      {"a piece written short", [] { M().maxWriteCount = 1000; }},
+      {"the copy cannot be created",
+       [&] {
+         M().files[kTemporary] = Fake::File{{7}, true};
+       }},
+      {"the old copy cannot give way", [] { M().files[kCopy].readOnly = true; }},
+  };
+  for (const Case& c : cases) {
+    for (bool alarm : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (alarm ? "" : ", /NOALARM"));
+      SetUp();
+      Install();
+      InfectAppending(30000);
+      M().freeParagraphs = 10000 / 16;
+      M().files[kCopy].bytes = {1, 2, 3};  // an earlier copy
+      c.arrange();
+      EXPECT_EQ(Start(alarm ? " /NOQUERY" : " /NOALARM"), StatusCuredAutomatically);
+      EXPECT_EQ(ProgramBytes(), installed_);
+      EXPECT_EQ(M().files[kCopy].bytes, (std::vector<uint8_t>{1, 2, 3}));
+      if (M().files.count(kTemporary) != 0) {
+        EXPECT_EQ(M().files[kTemporary].bytes, (std::vector<uint8_t>{7})) << "not ours to remove";
+      }
+      EXPECT_EQ(M().stdoutBytes.find(kNoCopyLine) != std::string::npos, alarm);
+    }
+  }
 }
 
 TEST_F(Repair, AShortWriteOfTheHeaderIsReported) {
@@ -179,18 +206,19 @@ class Pieces : public GuardTest {
  protected:
   std::vector<uint8_t> source_;
 
-  void Copy(uint32_t size) {
+  bool Copy(uint32_t size) {
     source_ = size >= 28 ? MakeProgram(size) : std::vector<uint8_t>(size, 0x5A);
     M().files[kProgram].bytes = source_;
     Dos::Handle from, to;
     OpenGuardFile(Counted(kProgram), Dos::kAccessReadWrite, from);
     CreateGuardFile(Counted(kCopy), to);
-    ASSERT_NE(from, kNoFile);
+    EXPECT_NE(from, kNoFile);
     M().writeCounts.clear();
-    CopyFileBody(from, to);
+    bool whole = CopyFileBody(from, to);
     Dos::CloseFile(from);
     Dos::CloseFile(to);
     EXPECT_TRUE(M().blocks.empty());
+    return whole;
   }
 };
 
@@ -210,7 +238,7 @@ TEST_F(Pieces, AreAsLargeAsTheHeapAllowsUpTo65520) {
   for (const Case& c : cases) {
     SetUp();
     M().freeParagraphs = c.freeParagraphs;
-    Copy(c.size);
+    EXPECT_TRUE(Copy(c.size));
     EXPECT_EQ(M().writeCounts, c.pieces)
         << c.size << " bytes, " << c.freeParagraphs << " paragraphs";
     EXPECT_EQ(M().files[kCopy].bytes, source_) << c.size << " bytes";
@@ -221,25 +249,35 @@ TEST_F(Pieces, AreAsLargeAsTheHeapAllowsUpTo65520) {
   }
 }
 
-TEST_F(Pieces, WithoutAnyHeapGoThroughTheDataSegment) {
+TEST_F(Pieces, WithoutAnyHeapThereIsNoCopy) {
   M().freeParagraphs = 0;
-  Copy(1300);
-  EXPECT_EQ(M().writeCounts, (std::vector<uint16_t>{512, 512, 276}));
-  EXPECT_EQ(M().files[kCopy].bytes, source_);
+  EXPECT_FALSE(Copy(1300));
+  EXPECT_TRUE(M().writeCounts.empty());
   EXPECT_TRUE(M().allocations.empty());
 }
 
-TEST_F(Pieces, ShortWritesEndAfterTheSameNumberOfPieces) {
-  M().freeParagraphs = 0x1000;
-  M().maxWriteCount = 1000;
-  Copy(100000);
-  EXPECT_EQ(M().writeCounts, (std::vector<uint16_t>{65520, 34480}));
-  EXPECT_EQ(M().files[kCopy].bytes.size(), 2000u);
+TEST_F(Pieces, AShortPieceEndsTheCopyAsFailed) {
+  struct Case {
+    const char* name;
+    void (*arrange)();
+    std::vector<uint16_t> writes;
+  } cases[] = {
+      {"short write", [] { M().maxWriteCount = 1000; }, {65520}},
+      {"full disk on the second piece", [] { M().diskFree = 70000; }, {65520, 34480}},
+      {"failed read of the second piece", [] { M().failCall = 4; }, {65520}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    M().freeParagraphs = 0x1000;
+    c.arrange();
+    EXPECT_FALSE(Copy(100000)) << c.name;
+    EXPECT_EQ(M().writeCounts, c.writes) << c.name;
+  }
 }
 
 TEST_F(Pieces, AnEmptySourceWritesNothing) {
   M().freeParagraphs = 0x1000;
-  Copy(0);
+  EXPECT_TRUE(Copy(0));
   EXPECT_TRUE(M().writeCounts.empty()) << "a write of 0 bytes would cut the copy";
   EXPECT_TRUE(M().files[kCopy].bytes.empty());
 }
@@ -254,6 +292,88 @@ TEST_F(Pieces, AnUnopenedFileMovesNothing) {
   EXPECT_EQ(M().stdinBytes, "must stay unread") << "handle 0 is standard input";
   EXPECT_TRUE(M().files[kCopy].bytes.empty());
   EXPECT_TRUE(M().allocations.empty());
+}
+
+// The repair against a disk that fails at any one call, and against a power cut after any write
+// that reached the medium under a DOS that writes a file's new length out before its data: at
+// every moment a whole program exists, infected or repaired, and the status is true.
+class RepairFaults : public GuardTest {
+ protected:
+  const std::string kTemporary = "C:\\GAMES\\DEMO.$$$";
+  const std::vector<uint8_t> kOldCopy = {1, 2, 3};
+  std::vector<uint8_t> infected_;
+
+  void Arrange(uint32_t virusSize) {
+    Install();
+    InfectAppending(virusSize);
+    infected_ = ProgramBytes();
+    M().files[kCopy].bytes = kOldCopy;
+    M().fileCalls.clear();
+  }
+  // The infected file, or one that starts with the installed file: a tail left behind a
+  // restored header is never loaded.
+  bool Whole(const std::vector<uint8_t>& program) const {
+    return program == infected_ ||
+           (program.size() >= installed_.size() &&
+            std::equal(installed_.begin(), installed_.end(), program.begin()));
+  }
+  bool CopyWholeOrOld(std::map<std::string, Fake::File>& files) const {
+    return files.count(kCopy) == 0 || files[kCopy].bytes == infected_ ||
+           files[kCopy].bytes == kOldCopy;
+  }
+};
+
+TEST_F(RepairFaults, AnyOneFailedCallLeavesAWholeProgramAndATrueStatus) {
+  for (const char* tail : {" /NOQUERY", " /NOQUERY /NOCOPY"}) {
+    SetUp();
+    Arrange(3000);
+    ASSERT_EQ(Start(tail), StatusCuredAutomatically);
+    const size_t calls = M().fileCalls.size();
+    for (size_t i = 0; i < calls; ++i) {
+      SetUp();
+      Arrange(3000);
+      M().failCall = static_cast<int>(i);
+      int8_t status = Start(tail);
+      SCOPED_TRACE(std::string(tail) + ", failing call " + std::to_string(i) + ": " +
+                   M().fileCalls[i]);
+      EXPECT_TRUE(Whole(ProgramBytes()));
+      if (status == StatusCuredAutomatically) {
+        EXPECT_EQ(ProgramBytes(), installed_);
+      } else {
+        EXPECT_TRUE(status == StatusRepairFailed || status == StatusCheckFailed) << int(status);
+      }
+      EXPECT_TRUE(CopyWholeOrOld(M().files));
+      EXPECT_EQ(M().files.count(kTemporary), 0u);
+    }
+  }
+}
+
+TEST_F(RepairFaults, APowerCutAnywhereLeavesAWholeProgramThatTheNextStartUnderstands) {
+  struct Case {
+    const char* tail;
+    uint32_t virusSize;
+  } cases[] = {{" /NOQUERY", 3000}, {" /NOQUERY /NOCOPY", 3000}, {" /NOALARM", 70000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.tail) + ", virus of " + std::to_string(c.virusSize));
+    SetUp();
+    Arrange(c.virusSize);
+    M().writeBehind = M().keepStates = true;
+    ASSERT_EQ(Start(c.tail), StatusCuredAutomatically);
+    EXPECT_EQ(ProgramBytes(), installed_);
+    std::vector<std::map<std::string, Fake::File>> states = M().states;
+    ASSERT_GT(states.size(), 2u);
+    for (size_t i = 0; i < states.size(); ++i) {
+      SCOPED_TRACE("cut after write " + std::to_string(i));
+      SetUp();
+      M().files = states[i];
+      EXPECT_TRUE(Whole(ProgramBytes()));
+      EXPECT_TRUE(CopyWholeOrOld(M().files));
+      // The next start: clean once the header is back, the alarm while it is not.
+      bool restored = Whole(ProgramBytes()) && ProgramBytes() != infected_;
+      M().stdinBytes = "n\r\n";
+      EXPECT_EQ(Start(), restored ? StatusClean : StatusDeclined);
+    }
+  }
 }
 
 }  // namespace

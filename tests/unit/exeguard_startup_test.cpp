@@ -158,7 +158,7 @@ TEST_F(Verify, EveryOneOfTheFourteenWordsRaisesTheAlarm) {
     Install();
     ProgramBytes()[2 * word + (word % 2)] ^= 0x01;
     M().stdinBytes = "n\r\n";
-    EXPECT_EQ(Start(), StatusBlocked) << "word " << word;
+    EXPECT_EQ(Start(), StatusDeclined) << "word " << word;
     EXPECT_EQ(M().stdoutBytes, kAlarm + kQuestion) << "word " << word;
   }
 }
@@ -185,7 +185,7 @@ TEST_F(Verify, AnswersBeginningWithNDecline) {
     InfectAppending();
     std::vector<uint8_t> infected = ProgramBytes();
     M().stdinBytes = std::string(answer) + "next\r\n";
-    EXPECT_EQ(Start(), StatusBlocked) << answer;
+    EXPECT_EQ(Start(), StatusDeclined) << answer << ": not the /NOANTI status";
     EXPECT_EQ(ProgramBytes(), infected) << answer;
     EXPECT_EQ(M().files.count(kCopy), 0u) << answer;
     EXPECT_EQ(M().stdinBytes, "next\r\n") << "only the answer line is read";
@@ -343,6 +343,132 @@ TEST_F(CheckImpossible, AWriteProtectedDiskFailsTheRepairWithoutAPrompt) {
   EXPECT_EQ(M().lastError, 150);
   EXPECT_EQ(ProgramBytes(), infected);
   EXPECT_EQ(M().stdoutBytes, "");
+}
+
+TEST_F(Verify, AnswerFromNulIsAnEmptyLine) {
+  Install();
+  InfectAppending();
+  M().stdinIsNul = true;
+  TextConsole::OpenText();
+  EXPECT_EQ(Start(), StatusCuredWithConsent);
+  EXPECT_EQ(ProgramBytes(), installed_);
+}
+
+// Installation writes only where the record lies in the file as built. A program that DOS loaded
+// in part sees zeros for its record and for the data its position is computed from; a sector
+// read back as zeros makes an installed file look new. Either way the place on disk is not the
+// zeros of the file as built, or not inside the image at all, and nothing may be written.
+TEST_F(Installation, OnlyOverARecordPlaceThatIsStillAsBuilt) {
+  struct Case {
+    const char* name;
+    void (*arrange)();
+  } cases[] = {
+      {"record already on disk, loaded as zeros",
+       [] {
+         std::fill_n(ProgramBytes().begin() + kRecordPosition, 35, 0);
+         ProgramBytes()[kRecordPosition + 32] = 1;
+       }},
+      {"data segment seen as zeros: a place in the body", [] { M().dataSegment = kPsp + 0x10; }},
+      {"a place inside the header",
+       [] {
+         SetWord(ProgramBytes(), Mz::kHeaderParagraphs, 8);
+         M().dataSegment = kPsp + 0x10 - 8;  // the place comes out at 40h, in a header of 80h
+       }},
+      {"a place behind the end of the file", [] { M().dataSegment = kPsp + 0x10 + 0x100; }},
+      {"a place behind the image the header describes",
+       [] {
+         ProgramBytes().resize(2000, 0);
+         SetWord(ProgramBytes(), Mz::kPages, 1);
+         SetWord(ProgramBytes(), Mz::kLastPageBytes, kRecordPosition + 34);
+       }},
+      {"no MZ header", [] { ProgramBytes()[0] = 'X'; }},
+      {"fewer than 35 bytes", [] { ProgramBytes().resize(30); }},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    LoadProgram();  // the record as built: zeros
+    c.arrange();
+    std::vector<uint8_t> before = ProgramBytes();
+    EXPECT_EQ(Start("", false), StatusCheckFailed) << c.name;
+    EXPECT_EQ(ProgramBytes(), before) << c.name;
+    EXPECT_TRUE(M().writeCounts.empty()) << c.name;
+    EXPECT_EQ(M().stdoutBytes, "") << c.name;
+  }
+}
+
+TEST_F(Installation, AnInfectedFileWhoseRecordLoadedAsZerosIsNotTakenAsNew) {
+  Install();
+  InfectAppending();
+  std::vector<uint8_t> infected = ProgramBytes();
+  ExeGuard::LoadedRecord = {};
+  EXPECT_EQ(Start("", false), StatusCheckFailed);
+  EXPECT_EQ(ProgramBytes(), infected) << "its header would have become the reference";
+}
+
+// A record whose stored header is no MZ header this program could have had is damaged: no
+// alarm, no copy, and above all nothing of it written over the program.
+TEST_F(Verify, ADamagedRecordIsReportedAndNeverRestored) {
+  struct Case {
+    const char* name;
+    void (*damage)(GuardRecord& plain);
+  } cases[] = {
+      {"Installed set on a file never started",
+       [](GuardRecord& r) {
+         r = {};
+         r.Installed = 1;
+       }},
+      {"no MZ signature", [](GuardRecord& r) { r.StoredHeader[0] = 0x4D5B; }},
+      {"a last page of 512 bytes", [](GuardRecord& r) { r.StoredHeader[1] = 512; }},
+      {"pages beyond the stored length", [](GuardRecord& r) { r.StoredHeader[2] += 1; }},
+      {"no stored length", [](GuardRecord& r) { r.StoredLength = 0; }},
+      {"a negative stored length", [](GuardRecord& r) { r.StoredLength = -600; }},
+      {"a header shorter than 28 bytes", [](GuardRecord& r) { r.StoredHeader[4] = 1; }},
+      {"a header as long as the file", [](GuardRecord& r) { r.StoredHeader[4] = 600 / 16 + 1; }},
+      {"relocations outside the header",
+       [](GuardRecord& r) {
+         r.StoredHeader[3] = 2;
+         r.StoredHeader[12] = 0x1C;  // 1Ch + 8 bytes > a header of 32
+       }},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Install();
+    GuardRecord plain;
+    std::memcpy(&plain, ProgramBytes().data() + kRecordPosition, sizeof plain);
+    MaskHeaderWords(plain);
+    c.damage(plain);
+    MaskHeaderWords(plain);
+    std::memcpy(ProgramBytes().data() + kRecordPosition, &plain, sizeof plain);
+    InfectAppending();
+    std::vector<uint8_t> before = ProgramBytes();
+    M().stdinBytes = "y\r\n";
+    EXPECT_EQ(Start(), StatusRecordDamaged) << c.name;
+    EXPECT_EQ(ProgramBytes(), before) << c.name;
+    EXPECT_EQ(M().files.count(kCopy), 0u) << c.name;
+    EXPECT_EQ(M().stdoutBytes, "") << c.name;
+    EXPECT_TRUE(M().writeCounts.empty()) << c.name;
+  }
+}
+
+// What a virus may change on disk, the header's size among them, is no damage to the record.
+TEST_F(Verify, AnInfectionThatGrowsTheHeaderIsStillRemoved) {
+  Install();
+  InfectAppending();
+  SetWord(ProgramBytes(), Mz::kHeaderParagraphs, kHeaderParagraphs + 4);
+  M().stdinBytes = "\r\n";
+  EXPECT_EQ(Start(), StatusCuredWithConsent);
+  EXPECT_EQ(ProgramBytes(), installed_);
+}
+
+// Cutting back a file that is shorter than it was installed would lengthen it with garbage.
+TEST_F(Verify, AFileShorterThanInstalledIsNotCut) {
+  Install();
+  InfectAppending();
+  ProgramBytes().resize(kProgramSize - 100);
+  std::vector<uint8_t> before = ProgramBytes();
+  Fake::TypeKey(' ');
+  EXPECT_EQ(Start(" /NOQUERY /NOCOPY"), StatusVirusAtStart);
+  EXPECT_EQ(ProgramBytes(), before);
 }
 
 }  // namespace
