@@ -437,6 +437,25 @@ def case_no_adapter_for_the_cga_modes():
                "the self-check did not install before graphics")
 
 
+def case_damaged_record_is_never_restored():
+    # The Installed byte of a file never started set to 1: the stored header is then zeros, no
+    # MZ header, and must never be written over the program, infected or not.
+    with db.Bench("damaged") as bench:
+        d = bench.drive()
+        exe = os.path.join(d, "DEMO.EXE")
+        pristine, inst = installed(bench, d)
+        offset, _ = find_record(pristine, inst)
+        damaged = bytearray(pristine)
+        damaged[offset + 32] = 1
+        db.write(exe, bytes(damaged))
+        db.infect("append", exe)
+        infected = db.read(exe)
+        s = bench.run([Step("DEMO.EXE", stdout=True, stdin=b"y\r\n")])
+        expect_transcript(s, 1, report(-9))
+        expect_equal(db.read(exe), infected, "file with the damaged record")
+        expect(not os.path.exists(os.path.join(d, "DEMO.VIR")), "a copy for a damaged record")
+
+
 CASES = [
     case_first_and_second_start,
     case_second_start_changes_nothing,
@@ -454,6 +473,7 @@ CASES = [
     case_read_only_drive,
     case_graphics_driver_missing_or_broken,
     case_no_adapter_for_the_cga_modes,
+    case_damaged_record_is_never_restored,
 ]
 
 if __name__ == "__main__":
