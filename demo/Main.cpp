@@ -16,7 +16,37 @@ int16_t GraphError;
 
 namespace {
 constexpr CountedText kGraphFailure("Ошибка при установке графического режима");
+
+// The folder part of the program's own path, its last separator included; empty when the
+// path names none (before DOS 3.0 there is no path at all).
+void ProgramDirectory(CountedString& directory) {
+  Runtime::ProgramPath(directory);
+  while (directory.length != 0) {
+    uint8_t last = directory.chars[directory.length - 1];
+    if (last == '\\' || last == '/' || last == ':') break;
+    --directory.length;
+  }
 }
+
+// The driver from the current directory, else from the program's own: a program started
+// through PATH in another folder still finds the CGA.BGI installed beside it. A driver file
+// that is there but unusable is reported, not passed over.
+void EnterGraphics() {
+  GraphDriver = Graph::kCga;
+  GraphMode = Graph::kCgaHi;
+  const CountedString currentDirectory{};
+  Graph::InitGraph(GraphDriver, GraphMode, currentDirectory);
+  GraphError = Graph::GraphResult();
+  if (GraphError != Graph::kFileNotFound) return;
+  CountedString programDirectory;
+  ProgramDirectory(programDirectory);
+  if (programDirectory.length == 0) return;
+  GraphDriver = Graph::kCga;
+  GraphMode = Graph::kCgaHi;
+  Graph::InitGraph(GraphDriver, GraphMode, programDirectory);
+  GraphError = Graph::GraphResult();
+}
+}  // namespace
 
 }  // namespace Demo
 
@@ -32,12 +62,11 @@ void ProgramMain() {
   Graph::SetUpGraphLibrary();
   GraphInput::InstallHighGlyphs();
 
-  GraphDriver = Graph::kCga;
-  GraphMode = Graph::kCgaHi;
-  const CountedString noPath{};
-  Graph::InitGraph(GraphDriver, GraphMode, noPath);
-  GraphError = Graph::GraphResult();
+  EnterGraphics();
   if (GraphError != Graph::kOk) {
+    // The check's outcome still reaches the user: a first start installed the protection, or a
+    // record could not be written, even though no graphics screen will show it.
+    WriteStatusLine();
     TextConsole::WriteText(kGraphFailure);
     TextConsole::WriteNewLine();
     ProgramExit(0);

@@ -35,6 +35,8 @@ const uint8_t* const StatusMessageTable[] = {
 static_assert(sizeof(StatusMessageTable) / sizeof(StatusMessageTable[0]) ==
               ExeGuard::StatusInstalled - kFirstStatus + 1);
 
+}  // namespace
+
 void WriteStatusLine() {
   int index = ExeGuard::GuardStatus - kFirstStatus;
   if (index < 0 || index >= int(sizeof(StatusMessageTable) / sizeof(StatusMessageTable[0]))) return;
@@ -42,8 +44,6 @@ void WriteStatusLine() {
   TextConsole::WriteBytes(message + 1, message[0]);
   TextConsole::WriteNewLine();
 }
-
-}  // namespace
 
 void WriteStatusReport() {
   WriteStatusLine();

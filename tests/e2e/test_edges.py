@@ -102,7 +102,7 @@ def case_driver_mode_records_are_validated():
         db.write(os.path.join(root, "GOOD", "CGA.BGI"), driver_with([]))
         names = list(broken) + ["GOOD"]
         s = bench.run([Step("DEMO.EXE /NOANTI", cwd="D:\\" + n, stdout=True) for n in names])
-        failure = db.cp866("Ошибка при установке графического режима\r\n")
+        failure = db.cp866("Контроль блокирован ключом /NOANTI\r\nОшибка при установке графического режима\r\n")
         for n, name in enumerate(broken, 1):
             expect_equal(s.transcript(n), failure, "transcript with %s" % name)
             expect_equal(s.rc(n), 0, "exit code with %s" % name)

@@ -36,6 +36,11 @@ def alarm(path):
     return db.cp866("Файл ") + db.cp866(path) + db.cp866(" заражен вирусом !") + b"\x07\r\n"
 
 
+def status_line(status):
+    """The one line of the check's outcome, as written in text mode when graphics fails."""
+    return db.cp866(MESSAGES[status]) + b"\r\n"
+
+
 def report(status):
     """What the driver writes in graphics mode, up to the prompt that Esc answers."""
     return db.cp866(MESSAGES[status]) + b"\r\n" + SEPARATOR + b"\r\n\r\n" + PROMPT
@@ -410,11 +415,11 @@ def case_graphics_driver_missing_or_broken():
         with bench.session(steps) as s:
             def look(s):
                 shot = s.wait_text("Ошибка при установке графического режима", graphics=False)
-                expect(shot.find("Вирус") is None, "a status line in text mode:\n" + shot.text())
+                expect(shot.find(MESSAGES[0]) is not None, "no status line in text mode:\n" + shot.text())
             s.finish(actions={4: look, 5: lambda s: s.keys("space")})
         for n, name in enumerate(names, 1):
-            # The self-check still ran first (it installed), but no status line follows.
-            expect_transcript(s, n, GRAPHICS_FAILURE)
+            # The self-check still ran first (it installed), and its line comes before the failure.
+            expect_transcript(s, n, status_line(1) + GRAPHICS_FAILURE)
             expect_equal(s.rc(n), 0, "exit code without a usable CGA.BGI (%s)" % name)
         expect_equal(s.rc(4), 0, "exit code")
         for name in names:
@@ -430,7 +435,7 @@ def case_no_adapter_for_the_cga_modes():
         with bench.session([Step("DEMO.EXE", stdout=True), Step("DEMO.EXE")],
                            machine="hercules") as s:
             s.finish(timeout=30)
-        expect_transcript(s, 1, GRAPHICS_FAILURE)
+        expect_transcript(s, 1, status_line(1) + GRAPHICS_FAILURE)
         for n in (1, 2):
             expect_equal(s.rc(n), 0, "exit code of start %d on a Hercules card" % n)
         expect(db.read(os.path.join(d, "DEMO.EXE")) != db.built("DEMO.EXE"),

@@ -61,12 +61,80 @@ TEST(StatusReport, EveryStatusHasItsMessageAndOthersNone) {
   ExeGuard::GuardStatus = 0;
 }
 
-TEST(Driver, WithoutTheDriverFileReportsInTextModeAndEndsWithZero) {
-  Fake::Reset();
-  Fake::machine().commandTail = " /NOANTI";
-  EXPECT_EQ(RunProgram(), 0);
-  EXPECT_EQ(Fake::machine().stdoutBytes, kGraphFailure) << "no status line, no prompt";
-  EXPECT_TRUE(Fake::machine().modeSets.empty());
+// Without graphics the outcome of the check is still shown: its line, in text mode, before the
+// failure message; then exit code 0 and no prompt.
+TEST(Driver, WithoutTheDriverFileReportsTheStatusAndTheFailureInTextMode) {
+  struct Case {
+    const char* tail;
+    std::string statusLine;
+  };
+  const Case cases[] = {
+      {" /NOANTI", "Контроль блокирован ключом /NOANTI\r\n"},
+      // No file to write the record into (the fake has no C:\\DEMO.EXE).
+      {"", "Ошибка записи ключа, защита не установлена\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tail);
+    Fake::Reset();
+    Fake::machine().commandTail = c.tail;
+    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_EQ(Fake::machine().stdoutBytes, c.statusLine + kGraphFailure);
+    EXPECT_TRUE(Fake::machine().modeSets.empty());
+  }
+}
+
+// The driver file comes from the current directory, else from the folder of the program's own
+// path; a file that is there but unusable is reported, not passed over for another.
+TEST(Driver, FindsTheDriverInTheCurrentDirectoryThenBesideTheProgram) {
+  struct Case {
+    const char* name;
+    std::string programPath;
+    std::vector<std::pair<std::string, bool>> files;  // path, usable
+    bool graphics;
+    std::vector<std::string> looked;  // the driver paths opened, in order
+  };
+  const Case cases[] = {
+      {"current directory", "C:\\GAMES\\DEMO.EXE", {{"CGA.BGI", true}}, true, {"CGA.BGI"}},
+      {"program's folder",
+       "C:\\GAMES\\DEMO.EXE",
+       {{"C:\\GAMES\\CGA.BGI", true}},
+       true,
+       {"CGA.BGI", "C:\\GAMES\\CGA.BGI"}},
+      {"current directory first",
+       "C:\\GAMES\\DEMO.EXE",
+       {{"CGA.BGI", true}, {"C:\\GAMES\\CGA.BGI", false}},
+       true,
+       {"CGA.BGI"}},
+      {"a broken one is not passed over",
+       "C:\\GAMES\\DEMO.EXE",
+       {{"CGA.BGI", false}, {"C:\\GAMES\\CGA.BGI", true}},
+       false,
+       {"CGA.BGI"}},
+      {"drive root", "A:\\DEMO.EXE", {{"A:\\CGA.BGI", true}}, true, {"CGA.BGI", "A:\\CGA.BGI"}},
+      {"no folder in the path", "DEMO.EXE", {{"C:\\CGA.BGI", true}}, false, {"CGA.BGI"}},
+      {"no path before DOS 3.0", "", {{"C:\\CGA.BGI", true}}, false, {"CGA.BGI"}},
+      {"nowhere", "C:\\GAMES\\DEMO.EXE", {}, false, {"CGA.BGI", "C:\\GAMES\\CGA.BGI"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fake::Reset();
+    Fake::Machine& m = Fake::machine();
+    m.commandTail = " /NOANTI";
+    m.programPath = c.programPath;
+    for (const auto& [path, usable] : c.files) {
+      m.files[path].bytes = CgaDriverBytes();
+      if (!usable) m.files[path].bytes[0] ^= 0xFF;
+    }
+    Fake::TypeKey(kEsc);
+    EXPECT_EQ(RunProgram(), 0);
+    std::vector<std::string> looked;
+    for (const std::string& path : m.opened)
+      if (path.size() >= 7 && path.compare(path.size() - 7, 7, "CGA.BGI") == 0)
+        looked.push_back(path);
+    EXPECT_EQ(looked, c.looked);
+    EXPECT_EQ(m.modeSets.empty(), !c.graphics);
+    EXPECT_EQ(m.stdoutBytes.find(kGraphFailure) == std::string::npos, c.graphics) << m.stdoutBytes;
+  }
 }
 
 TEST(Driver, ReportsTheStatusInGraphicsModeAndReturnsToTheStartMode) {
@@ -168,7 +236,10 @@ TEST(Driver, LookalikesOfTheUsageSwitchAreOrdinaryParameters) {
     Fake::Reset();
     Fake::machine().commandTail = tail;
     EXPECT_EQ(RunProgram(), 0);
-    EXPECT_EQ(Fake::machine().stdoutBytes, kGraphFailure);
+    const std::string out = Fake::machine().stdoutBytes;
+    EXPECT_EQ(out.rfind("DEMO ", 0), std::string::npos) << "no usage text";
+    ASSERT_GE(out.size(), kGraphFailure.size());
+    EXPECT_EQ(out.substr(out.size() - kGraphFailure.size()), kGraphFailure);
   }
 }
 
