@@ -43,7 +43,6 @@ uint16_t savedSegment[kVectorCount];
 uint16_t pspSegment;
 
 constexpr uint16_t kEnvironmentSegment = 0x2C;  // PSP word
-constexpr uint16_t kCommandTail = 0x80;         // PSP: length byte, then the bytes
 
 uint16_t CodeSegment() {
   uint16_t cs;
@@ -89,12 +88,7 @@ void ProgramPath(CountedString& path) {
   PathFromEnvironment(Dos::MajorVersion(), Far::PeekWord(pspSegment, kEnvironmentSegment), path);
 }
 
-void CommandTail(CountedString& tail) {
-  uint8_t length = Far::PeekByte(pspSegment, kCommandTail);
-  if (length > 127) length = 127;
-  Far::CopyIn(tail.chars, pspSegment, kCommandTail + 1, length);
-  tail.length = length;
-}
+void CommandTail(CountedString& tail) { TailFromPsp(pspSegment, tail); }
 
 void Terminate(uint8_t exitCode) {
   for (unsigned i = 0; i < kVectorCount; ++i)

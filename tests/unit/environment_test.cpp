@@ -12,11 +12,17 @@ namespace {
 constexpr uint16_t kEnvironment = 0x2000;
 const std::string kPath = "C:\\GAMES\\DEMO.EXE";
 
+// The block at kEnvironment, behind a memory control block of `kind` that gives it `paragraphs`
+// (by default more than the 32 KiB DOS allows), and `fill` in the rest of the 64 KiB.
 std::string PathFrom(const std::string& block, uint8_t dosMajor = 5,
-                     uint16_t environment = kEnvironment, uint8_t fill = 0) {
+                     uint16_t environment = kEnvironment, uint8_t fill = 0,
+                     uint16_t paragraphs = 0x1000, uint8_t kind = 'M') {
   Fake::Reset();
-  std::fill_n(Fake::machine().memory.begin() + (kEnvironment << 4), 0x10000, fill);
-  std::copy(block.begin(), block.end(), Fake::machine().memory.begin() + (kEnvironment << 4));
+  auto memory = Fake::machine().memory.begin();
+  const uint8_t control[] = {kind, 0x34, 0x12, uint8_t(paragraphs), uint8_t(paragraphs >> 8)};
+  std::copy(std::begin(control), std::end(control), memory + ((kEnvironment - 1) << 4));
+  std::fill_n(memory + (kEnvironment << 4), 0x10000, fill);
+  std::copy(block.begin(), block.end(), memory + (kEnvironment << 4));
   CountedString path;
   memset(&path, 0xEE, sizeof path);
   Runtime::PathFromEnvironment(dosMajor, environment, path);
@@ -67,6 +73,35 @@ TEST(PathFromEnvironment, IsEmptyWhereThereIsNoPathToTrust) {
       PathFrom(Block("", std::string("\x01\0", 2), std::string(256, 'P')), 5, kEnvironment, 'P'),
       "")
       << "a path with no end within 255 bytes would name another file";
+}
+
+TEST(PathFromEnvironment, TakesNothingFromBeyondTheBlock) {
+  // What lies behind a block would read as the rest of an environment: a count and a path.
+  const std::string count = std::string("\x01\0", 2), other = std::string("C:\\X") + '\0';
+  const std::string strings = std::string("COMSPEC=C:\\COMMAND.COM") + '\0';  // 23 bytes
+  const std::string block = Block(strings);                                   // 44 bytes
+  struct Case {
+    const char* what;
+    std::string bytes;
+    uint16_t paragraphs;
+    uint8_t kind;
+    std::string path;
+  };
+  const Case cases[] = {
+      {"the block just holds it", block, 3, 'M', kPath},
+      {"the last block of the chain", block, 3, 'Z', kPath},
+      {"the path's 0 is the first byte behind the block", block.substr(0, 32) + '\0', 2, 'M', ""},
+      {"the count lies behind the block", std::string(14, 'A') + '\0' + '\0' + count + other, 1,
+       'M', ""},
+      {"the strings end behind the block", std::string(16, 'A') + '\0' + '\0' + count + other, 1,
+       'M', ""},
+      {"a block of no paragraphs", block, 0, 'M', ""},
+      {"no memory control block before it", block, 3, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(PathFrom(c.bytes, 5, kEnvironment, 0, c.paragraphs, c.kind), c.path);
+  }
 }
 
 }  // namespace
