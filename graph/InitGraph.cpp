@@ -15,6 +15,10 @@ constexpr uint8_t kNoPalette = 0xFF;
 constexpr uint8_t kPaletteBackground = 0x00;  // INT 10h AH=0Bh BH values
 constexpr uint8_t kPaletteSelect = 0x01;
 constexpr uint8_t kHighIntensity = 0x10;
+constexpr uint8_t kCgaBiosMode = 0x04;  // INT 10h AH=00h: 320x200 in colour, in grey, 640x200
+constexpr uint8_t kCgaGreyBiosMode = 0x05;
+constexpr uint8_t kCgaHiBiosMode = 0x06;
+constexpr uint16_t kCgaMemory = 0xB800;
 
 int16_t lastResult;
 bool initialised;
@@ -48,12 +52,17 @@ int16_t CheckHeader(const DriverHeader& header, uint32_t fileSize) {
   return kOk;
 }
 
-// Whether the drawing code can address the memory a mode record describes: 1 or 2 bits a pixel,
-// at least one bank, pixels, a row that holds them, and the last byte of every bank's last row
-// inside one 64 KiB segment (a bound that counts each bank as if it held the last row).
+// Whether the drawing code can address the memory a mode record describes: a CGA graphics mode
+// of the BIOS with its own bits a pixel (1 in mode 6, 2 in modes 4 and 5), the CGA's memory at
+// B800h (drawing writes wherever the record points), at least one bank, pixels, a row that holds
+// them, and the last byte of every bank's last row inside one 64 KiB segment (a bound that
+// counts each bank as if it held the last row).
 bool UsableMode(const DriverMode& mode) {
   const uint8_t bits = mode.bitsPerPixel;
-  if (uint8_t(bits - 1) > 1 || mode.banks == 0 || mode.width == 0 || mode.height == 0) return false;
+  const bool twoBits = mode.biosMode == kCgaBiosMode || mode.biosMode == kCgaGreyBiosMode;
+  if (!twoBits && mode.biosMode != kCgaHiBiosMode) return false;
+  if (bits != (twoBits ? 2 : 1) || mode.videoSegment != kCgaMemory) return false;
+  if (mode.banks == 0 || mode.width == 0 || mode.height == 0) return false;
   const uint32_t rowBits = uint32_t(mode.width) << (bits - 1);
   const uint32_t rowsPerBank = (mode.height - 1) / mode.banks + 1;
   const uint32_t end = uint32_t(mode.banks - 1) * mode.bankSize + rowsPerBank * mode.bytesPerRow;

@@ -101,9 +101,19 @@ TEST_F(GraphTest, RejectsUnusableDriverFilesAndLeavesTheScreenAlone) {
 // A driver file with a correct checksum is still refused (-4) when any of its mode records, the
 // mode asked for or another, describes memory the drawing code cannot address: no bank, bits a
 // pixel other than 1 or 2, no pixels, a row too short for its pixels, or more than one 64 KiB
-// segment. The record's last byte may end the segment exactly.
+// segment; or memory other than the CGA's, or a BIOS mode that is not a CGA graphics mode with
+// that many bits a pixel. The record's last byte may end the segment exactly.
 TEST_F(GraphTest, ValidatesEveryModeRecord) {
-  enum Field { kBits = 2, kBanks = 3, kWidth = 4, kHeight = 6, kBytesPerRow = 10, kBankSize = 12 };
+  enum Field {
+    kBiosMode = 0,
+    kBits = 2,
+    kBanks = 3,
+    kWidth = 4,
+    kHeight = 6,
+    kVideoSegment = 8,
+    kBytesPerRow = 10,
+    kBankSize = 12
+  };
   struct Change {
     int record;  // 0-3: four-colour modes, 4: the 640x200 mode InitGraph asks for
     Field field;
@@ -133,6 +143,15 @@ TEST_F(GraphTest, ValidatesEveryModeRecord) {
       {"one bank, a row that just holds its pixels",
        {{4, kBanks, 1}, {4, kBytesPerRow, 80}},
        Graph::kOk},
+      {"memory at A000h", {{4, kVideoSegment, 0xA000}}, Graph::kInvalidDriver},
+      {"memory at 0000h, under the interrupt vectors",
+       {{0, kVideoSegment, 0}},
+       Graph::kInvalidDriver},
+      {"a text mode of the BIOS", {{4, kBiosMode, 3}}, Graph::kInvalidDriver},
+      {"a BIOS mode with bit 7 set", {{4, kBiosMode, 0x86}}, Graph::kInvalidDriver},
+      {"two bits a pixel in mode 6", {{0, kBiosMode, 6}}, Graph::kInvalidDriver},
+      {"one bit a pixel in mode 4", {{4, kBiosMode, 4}}, Graph::kInvalidDriver},
+      {"the grey four-colour mode", {{0, kBiosMode, 5}}, Graph::kOk},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
