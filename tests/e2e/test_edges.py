@@ -73,7 +73,7 @@ def case_program_named_vir_makes_no_copy():
         s = bench.run([Step("LAUNCH.EXE D:\\DEMO.VIR /NOQUERY", stdout=True)], d=d)
         alarm = db.cp866("Файл D:\\DEMO.VIR заражен вирусом !") + b"\x07\r\n"
         no_copy = db.cp866("Копия зараженного файла не сохранена\r\n")
-        expect_equal(s.transcript(1), alarm + no_copy + report("Вирус удален автоматически"),
+        expect_equal(s.transcript(1), db.VIRUS_RAN + alarm + no_copy + report("Вирус удален автоматически"),
                      "transcript")
         expect_equal(s.rc(1), 0, "exit code")
         expect_equal(db.read(vir), installed, "DEMO.VIR after the repair")

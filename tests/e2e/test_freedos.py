@@ -194,9 +194,9 @@ def case_switches():
                        demo("/NoAlarm /NOCOPY", cwd=B + "A", stdout=True),
                        demo("< NUL", cwd=B + "U", stdout=True)])
         expect_clean_end(s, 4)
-        expect_transcript(s, 1, tg.report(-3))
+        expect_transcript(s, 1, tg.VIRUS_RAN + tg.report(-3))
         expect_transcript(s, 2, tg.alarm("B:\\Q\\DEMO.EXE") + tg.report(-2))
-        expect_transcript(s, 3, tg.report(-2))
+        expect_transcript(s, 3, tg.VIRUS_RAN + tg.report(-2))
         expect_transcript(s, 4, tg.alarm("B:\\U\\DEMO.EXE") + tg.QUESTION + tg.report(-1))
         expect_equal(bench.b.get(exe("N")), infected["N"], "file under /NOANTI")
         for d in ("Q", "A", "U"):
@@ -237,7 +237,7 @@ def case_write_protected_repair():
         with bench.session(steps, write_protected=True) as s:
             s.finish(actions={1: answer_yes, 3: key_after_the_texts})
         expect_clean_end(s, 3)
-        expect_transcript(s, 2, tg.report(-6))
+        expect_transcript(s, 2, tg.VIRUS_RAN + tg.report(-6))
         expect_equal(bench.b.get("DEMO.EXE"), infected, "file on the write-protected floppy")
         expect_equal(bench.b.get(exe("S")), at_start, "file with the virus at the start")
         # No copy could be made, and no question came from DOS about it.

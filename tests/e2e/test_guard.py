@@ -32,8 +32,11 @@ GRAPHICS_FAILURE = db.cp866("Ошибка при установке графич
 PROMPT = db.cp866(db.PROMPT)
 
 
-def alarm(path):
-    return db.cp866("Файл ") + db.cp866(path) + db.cp866(" заражен вирусом !") + b"\x07\r\n"
+VIRUS_RAN = db.VIRUS_RAN  # before every start of a file with an appending infection
+
+
+def alarm(path, after_stub=True):
+    return (VIRUS_RAN if after_stub else b"") + db.cp866("Файл ") + db.cp866(path) + db.cp866(" заражен вирусом !") + b"\x07\r\n"
 
 
 def status_line(status):
@@ -223,10 +226,10 @@ def case_switches_noquery_noalarm_nocopy():
         # dir, switches, keys, transcript head, status, copy made
         ("Q", "/NOQUERY", [], lambda p: alarm(p), -2, True),
         ("QL", "/noquery", [], lambda p: alarm(p), -2, True),
-        ("A", "/NOALARM", [], lambda p: b"", -2, True),
-        ("AQ", "/NOALARM /NOQUERY", [], lambda p: b"", -2, True),
+        ("A", "/NOALARM", [], lambda p: VIRUS_RAN, -2, True),
+        ("AQ", "/NOALARM /NOQUERY", [], lambda p: VIRUS_RAN, -2, True),
         ("C", "/NOCOPY", ["y", "Return"], lambda p: alarm(p) + QUESTION, -1, False),
-        ("CA", "/nocopy /NoAlarm", [], lambda p: b"", -2, False),
+        ("CA", "/nocopy /NoAlarm", [], lambda p: VIRUS_RAN, -2, False),
     ]
     with db.Bench("switches") as bench:
         copies = infected_copies(bench, [c[0] for c in cases])
@@ -259,8 +262,9 @@ def case_dialogue_on_the_screen():
                 shot = s.wait_text(QUESTION, graphics=False)
                 row, col = shot.find(QUESTION)
                 expect(col == 1, "question should start a line")
-                expect(shot.matches_at(row - 1, 1, alarm("D:\\Q\\DEMO.EXE")[:-3]),
+                expect(shot.matches_at(row - 1, 1, alarm("D:\\Q\\DEMO.EXE", after_stub=False)[:-3]),
                        "alarm line above the question:\n" + shot.text())
+                expect(shot.matches_at(row - 2, 1, VIRUS_RAN[:-2]), "the virus's line above the alarm:\n" + shot.text())
                 s.keys("N", "o")
                 shot = s.wait_screen(lambda sh: sh.text_mode and sh.matches_at(row, 1, QUESTION + b"No"),
                                      what="the answer echoed behind the question")
@@ -275,7 +279,7 @@ def case_noanti_on_an_infected_file():
     with db.Bench("noanti-inf") as bench:
         copies = infected_copies(bench, ["X"])
         s = bench.run([Step("DEMO.EXE /NoAnti /NOQUERY", cwd="D:\\X", stdout=True)])
-        expect_transcript(s, 1, report(-3))
+        expect_transcript(s, 1, VIRUS_RAN + report(-3))
         expect_equal(db.read(os.path.join(bench.root, "d", "X", "DEMO.EXE")), copies["X"][1],
                      "infected file after /NOANTI")
 
@@ -363,7 +367,7 @@ def case_virus_at_start_texts_and_key():
             inst, inf = copies[name]
             base = os.path.join(bench.root, "d", name)
             path = "D:\\%s\\DEMO.EXE" % name
-            expect_transcript(s, len(cases) + n, alarm(path) + QUESTION + AT_START + report(-4))
+            expect_transcript(s, len(cases) + n, alarm(path, after_stub=False) + QUESTION + AT_START + report(-4))
             expect_equal(db.read(os.path.join(base, "DEMO.EXE")), inf, "file with the virus at the start (%s)" % name)
             expect_equal(db.read(os.path.join(base, "DEMO.VIR")), inf, "copy (%s)" % name)
 
@@ -456,7 +460,7 @@ def case_damaged_record_is_never_restored():
         db.infect("append", exe)
         infected = db.read(exe)
         s = bench.run([Step("DEMO.EXE", stdout=True, stdin=b"y\r\n")])
-        expect_transcript(s, 1, report(-9))
+        expect_transcript(s, 1, VIRUS_RAN + report(-9))
         expect_equal(db.read(exe), infected, "file with the damaged record")
         expect(not os.path.exists(os.path.join(d, "DEMO.VIR")), "a copy for a damaged record")
 

@@ -16,7 +16,7 @@ The names below are what test scripts use as `db.NAME`."""
 from .base import BUILD_DOS, INFECT_TOOL, SKIP_CODE, BenchError, built, cp866, require_tools, skip
 from .batch import Step, batch_for
 from .cases import main
-from .checks import differing_offsets, expect, expect_equal, infect, read, write
+from .checks import VIRUS_RAN, differing_offsets, expect, expect_equal, infect, read, write
 from .config import CONF
 from .screen import Fonts, Screen, fonts, parse_pgm
 from .session import PROMPT, Bench, Session

@@ -30,6 +30,11 @@ def expect_equal(got, want, what):
         raise BenchError("%s: expected %r, got %r" % (what, want, got))
 
 
+# What the test virus writes before the program runs (an appending infection only: its stub
+# runs first; a changed header word has no code of its own).
+VIRUS_RAN = b"TEST VIRUS (HARMLESS) RAN FIRST\r\n"
+
+
 def infect(mode, path, *args):
     r = subprocess.run([base.INFECT_TOOL, mode, path] + [str(a) for a in args], capture_output=True,
                        text=True)
