@@ -8,11 +8,13 @@
 # For everything and for the web edition it then installs the npm packages pinned in
 # web/package-lock.json (npm ci). Without the npm registry that step says so and the rest goes on
 # (the web edition is then not built and its tests skip), unless WEB_REQUIRED=1, as in CI.
+# Installing needs root or sudo: without either it names what is missing and the command that
+# would install it, and ends with exit code 3.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=(g++ binutils cmake ninja-build)
-play=(dosbox)
+play=(dosbox x11-utils)
 headless=(xvfb xdotool imagemagick x11-utils python3)
 web=(nodejs npm python3)
 dist=(zip)
@@ -51,11 +53,19 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
+  sudo=()
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null; then
+      echo "install-deps: missing Debian packages: ${missing[*]}" >&2
+      echo "install-deps: installing them needs root (there is no sudo); as root run:" \
+        "apt-get update && apt-get install --no-install-recommends ${missing[*]}" >&2
+      exit 3
+    fi
+    sudo=(sudo)
+  fi
   echo "Installing: ${missing[*]}"
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
   export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -qq
-  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  "${sudo[@]}" apt-get update -qq
+  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 install_npm_packages

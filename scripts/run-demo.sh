@@ -1,17 +1,26 @@
 #!/usr/bin/env bash
 # Runs DEMO.EXE and CGA.BGI from a scratch copy in DOSBox.
-#   With a display ($DISPLAY): a DOSBox window to play in; the program starts at once, and
-#   after it ends the DOS prompt stays (type DEMO.EXE again for the second start, EXIT to close).
+#   With a display (an X server answering on $DISPLAY): a DOSBox window to play in; the program
+#   starts at once, and after it ends the DOS prompt stays (type DEMO.EXE again for the second
+#   start, EXIT to close); the scratch copy is removed when DOSBox ends.
 #   Without one (or with --headless): a short scripted session under Xvfb; screenshots and the
 #   transcript go into OUTDIR (default build/demo-session), and the script says where.
 # Usage: scripts/run-demo.sh [--headless] [OUTDIR]   (BUILD=<dir> to use another build folder)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/x-display.sh
 build="${BUILD:-build}"
 dos="$build/dos"
 headless=0
 if [ "${1:-}" = "--headless" ]; then headless=1; shift; fi
-[ -n "${DISPLAY:-}" ] || headless=1
+if [ "$headless" = 0 ]; then
+  if [ -z "${DISPLAY:-}" ]; then
+    headless=1
+  elif ! x_display_answers; then
+    echo "run-demo: no X server answers on DISPLAY=$DISPLAY: running the scripted session headless instead"
+    headless=1
+  fi
+fi
 
 for f in DEMO.EXE CGA.BGI; do
   [ -f "$dos/$f" ] || { echo "run-demo: $dos/$f is missing; build first (scripts/run.sh)" >&2; exit 1; }
@@ -26,6 +35,7 @@ if [ "$headless" = 1 ]; then
 fi
 
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/demo-run-XXXXXX")"
+trap 'rm -rf "$scratch"' EXIT
 cp "$dos/DEMO.EXE" "$dos/CGA.BGI" "$scratch/"
 conf="$scratch/dosbox.conf"
 cat > "$conf" <<CONF
@@ -55,10 +65,11 @@ keyboardlayout=none
 [autoexec]
 mount C "$scratch"
 C:
-@rem The Russian code page only, so that the text-mode messages are legible; keys stay Latin.
-keyb ru 866
+@rem The Russian screen font for text mode (code page 866), no keyboard layout: keys arrive as
+@rem the US layout sends them, and Cyrillic is typed as Alt plus the code on the keypad.
+keyb none 866 >NUL
 cls
 DEMO.EXE
 CONF
-echo "DOSBox runs a scratch copy in $scratch (DEMO.EXE rewrites itself there)."
+echo "DOSBox runs a scratch copy in $scratch (DEMO.EXE rewrites itself there; removed when DOSBox ends)."
 dosbox -conf "$conf" >/dev/null 2>&1 || true

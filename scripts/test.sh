@@ -7,6 +7,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/check-format.sh
-cmake -S . -B build -G Ninja -DBUILD_TESTING=ON
-cmake --build build
+scripts/configure.sh build -DBUILD_TESTING=ON
+cmake --build build --parallel "$(nproc)"
 ctest --test-dir build --output-on-failure -j "$(nproc)"
