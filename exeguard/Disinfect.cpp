@@ -34,6 +34,9 @@ bool IsItself(const CountedString& path, const CountedString& sibling) {
   return true;
 }
 
+// The copy's two names, module variables for the same reason as the check's working state.
+CountedString copyName, temporaryName;
+
 bool IsPathSeparator(uint8_t c) { return c == '\\' || c == '/' || c == ':'; }
 
 void ReportVirusAtStart() {
@@ -100,7 +103,6 @@ bool CopyFileBody(Dos::Handle from, Dos::Handle to) {
 }
 
 bool SaveInfectedCopy(GuardWork& work) {
-  CountedString copyName, temporaryName;
   InfectedCopyName(work.ProgramPath, copyName);
   temporaryName = copyName;
   for (unsigned i = 0; i < kExtensionLength; ++i)

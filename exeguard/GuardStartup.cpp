@@ -12,6 +12,11 @@ namespace {
 
 constexpr uint8_t kAnswerNo = 'N';
 
+// The check's working state, meaningful only while GuardStartup runs. A module variable rather
+// than a local: real-mode code reaches it by 16-bit addresses, not by ESP-relative ones with
+// their prefixes, which makes DEMO.EXE several hundred bytes smaller.
+GuardWork work;
+
 constexpr CountedText kAlarmStart("Файл ");
 constexpr CountedText kAlarmEnd(" заражен вирусом !\a");
 constexpr CountedText kQuestion("Удалять вирус (Y/N, умлч.-Y)? ");
@@ -86,7 +91,7 @@ void VerifyGuard(GuardWork& work) {
 }
 
 void GuardStartup() {
-  GuardWork work = {};
+  work = GuardWork{};
   Runtime::ProgramPath(work.ProgramPath);
   ParseGuardSwitches(work.Switches);
   if (work.Switches.NoAnti) {

@@ -29,6 +29,10 @@ constexpr SwitchName kSwitchNames[] = {
     {"/?", &GuardSwitches::Usage},
 };
 
+// Module variables, not locals: real-mode code reaches them by 16-bit addresses instead of
+// ESP-relative ones with their prefixes.
+CountedString tail, parameter;
+
 bool IsSwitch(const CountedString& upper, const SwitchName& name) {
   if (upper.length != name.length) return false;
   for (unsigned i = 0; i < name.length; ++i)
@@ -55,9 +59,7 @@ void UpperCaseCopy(const CountedString& text, CountedString& upper) {
 
 void ParseGuardSwitches(GuardSwitches& switches) {
   switches = GuardSwitches{};
-  CountedString tail;
   Runtime::CommandTail(tail);
-  CountedString parameter;
   parameter.length = 0;
   for (unsigned i = 0; i <= tail.length; ++i) {
     if (i < tail.length && tail.chars[i] > kBlank) {
