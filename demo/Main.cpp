@@ -32,19 +32,17 @@ void ProgramDirectory(CountedString& directory) {
 // through PATH in another folder still finds the CGA.BGI installed beside it. A driver file
 // that is there but unusable is reported, not passed over.
 void EnterGraphics() {
-  GraphDriver = Graph::kCga;
-  GraphMode = Graph::kCgaHi;
-  const CountedString currentDirectory{};
-  Graph::InitGraph(GraphDriver, GraphMode, currentDirectory);
-  GraphError = Graph::GraphResult();
-  if (GraphError != Graph::kFileNotFound) return;
-  CountedString programDirectory;
-  ProgramDirectory(programDirectory);
-  if (programDirectory.length == 0) return;
-  GraphDriver = Graph::kCga;
-  GraphMode = Graph::kCgaHi;
-  Graph::InitGraph(GraphDriver, GraphMode, programDirectory);
-  GraphError = Graph::GraphResult();
+  CountedString directory;
+  directory.length = 0;  // the current directory first
+  for (;;) {
+    GraphDriver = Graph::kCga;
+    GraphMode = Graph::kCgaHi;
+    Graph::InitGraph(GraphDriver, GraphMode, directory);
+    GraphError = Graph::GraphResult();
+    if (GraphError != Graph::kFileNotFound || directory.length != 0) return;
+    ProgramDirectory(directory);
+    if (directory.length == 0) return;
+  }
 }
 }  // namespace
 
