@@ -268,8 +268,28 @@ def case_release_package_first_and_second_start():
         expect_equal(bench.b.names(), sorted(rel.MEMBERS), "files on B:")
 
 
+def case_freedos_package_installed_and_started_through_path():
+    # The FreeDOS package unpacked into a FreeDOS-like tree B:\FDOS as its package tools do, the
+    # program's folder on PATH, DEMO typed in another folder: the driver and the record are found
+    # beside the program on a real DOS kernel.
+    with qb.FreeDosBench("fdpkg") as bench:
+        files = rel.check_freedos_package(os.path.join(bench.root, "unzip"))
+        for name, data in files.items():
+            bench.b.put("FDOS\\" + name.replace("/", "\\"), data)
+        bench.b.mkdir("WORK")
+        s = bench.run([Step("SET PATH=B:\\FDOS\\PROGS\\DEMO", cwd=B),
+                       Step("DEMO", cwd="B:\\WORK", stdout=True),
+                       Step("DEMO", cwd="B:\\WORK", stdout=True)])
+        expect_clean_end(s, 3)
+        expect_transcript(s, 2, tg.report(1))
+        expect_transcript(s, 3, tg.report(0))
+        rel.check_installed(files["PROGS/DEMO/DEMO.EXE"], bench.b.get("FDOS\\PROGS\\DEMO\\DEMO.EXE"))
+        expect_equal(bench.b.names("WORK"), [], "files in B:\\WORK")
+
+
 CASES = [
     case_first_and_second_start,
+    case_freedos_package_installed_and_started_through_path,
     case_release_package_first_and_second_start,
     case_line_echoed_then_esc,
     case_control_characters_stay_on_the_row,

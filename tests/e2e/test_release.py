@@ -17,17 +17,25 @@ from dosbench import Step, expect, expect_equal
 ZIP = os.environ.get("E2E_DIST_ZIP", "")
 VERSION = os.environ.get("E2E_VERSION", "")
 MEMBERS = ["DEMO.EXE", "CGA.BGI", "README.TXT", "FILE_ID.DIZ"]
+# The FreeDOS package beside it: its name is the package's, its files in the folders that
+# FreeDOS's package tools expect.
+FREEDOS_ZIP = os.path.join(os.path.dirname(ZIP), "freedos", "DEMO.ZIP")
+FREEDOS_FILES = ["APPINFO/DEMO.LSM", "PROGS/DEMO/DEMO.EXE", "PROGS/DEMO/CGA.BGI", "DOC/DEMO/README.TXT"]
+LSM_FIELDS = ["Title", "Version", "Entered-date", "Description", "Keywords", "Author",
+              "Maintained-by", "Platforms", "Copying-policy"]
 NAME_8_3 = re.compile(r"^[A-Z0-9_]{1,8}(\.[A-Z0-9_]{1,3})?$")
 
 
-def unpack(folder):
+def unpack(folder, archive=ZIP):
     """The ZIP unpacked with unzip into folder; returns the names in the archive, in order."""
     if shutil.which("unzip") is None:
         db.skip("the release test needs unzip (Debian: unzip)")
-    if not os.path.exists(ZIP):
-        db.skip("no %s: the build needs zip to write it (Debian: zip)" % ZIP)
-    listed = subprocess.run(["unzip", "-Z1", ZIP], capture_output=True, text=True, check=True)
-    subprocess.run(["unzip", "-q", "-o", ZIP, "-d", folder], check=True)
+    if not os.path.exists(archive):
+        if archive != ZIP and os.path.exists(ZIP):
+            raise db.BenchError("no %s, though the build wrote %s" % (archive, ZIP))
+        db.skip("no %s: the build needs zip to write it (Debian: zip)" % archive)
+    listed = subprocess.run(["unzip", "-Z1", archive], capture_output=True, text=True, check=True)
+    subprocess.run(["unzip", "-q", "-o", archive, "-d", folder], check=True)
     return listed.stdout.split()
 
 
@@ -84,6 +92,38 @@ def check_package(folder):
     return files
 
 
+def check_lsm(data):
+    lines = [line.decode("ascii") for line in dos_lines(data, "APPINFO\\DEMO.LSM")]
+    expect_equal((lines[0], lines[-1]), ("Begin3", "End"), "the LSM's first and last lines")
+    fields = [tuple(part.strip() for part in line.split(":", 1)) for line in lines[1:-1]]
+    expect_equal([f[0] for f in fields], LSM_FIELDS, "the LSM's fields, in order")
+    values = dict(fields)
+    expect(all(values.values()), "an empty LSM field: %s" % values)
+    expect_equal(values["Title"], "DEMO", "Title")
+    expect_equal(values["Version"], VERSION, "Version")
+    expect(re.match(r"^\d{4}-\d{2}-\d{2}$", values["Entered-date"]), "Entered-date: %r" % values["Entered-date"])
+
+
+def check_freedos_package(folder):
+    """Unpacks the FreeDOS package into folder (as its tools do, into the DOS folder) and checks
+    its layout; returns its files' bytes by their path in the package."""
+    expect(NAME_8_3.match(os.path.basename(FREEDOS_ZIP).upper()), "package name not 8.3")
+    names = unpack(folder, FREEDOS_ZIP)
+    files = [n for n in names if not n.endswith("/")]
+    expect_equal(sorted(files), sorted(FREEDOS_FILES), "files in the FreeDOS package")
+    parts = {part for n in names for part in n.rstrip("/").split("/")}
+    expect(all(NAME_8_3.match(p) for p in parts), "names not 8.3 in upper case: %s" % sorted(parts))
+    info = subprocess.run(["zipinfo", FREEDOS_ZIP], capture_output=True, text=True, check=True).stdout
+    entries = [line for line in info.splitlines() if line[:1] in ("-", "d")]
+    expect(all(" fat " in line for line in entries), "not a DOS zip:\n" + info)
+    data = {n: db.read(os.path.join(folder, *n.split("/"))) for n in files}
+    expect_equal(data["PROGS/DEMO/DEMO.EXE"], db.built("DEMO.EXE"), "DEMO.EXE as built, not installed")
+    expect_equal(data["PROGS/DEMO/CGA.BGI"], db.built("CGA.BGI"), "CGA.BGI as built")
+    check_readme(data["DOC/DEMO/README.TXT"])
+    check_lsm(data["APPINFO/DEMO.LSM"])
+    return data
+
+
 def check_installed(pristine, after):
     """The first start changed the 35 bytes of the record and nothing else."""
     expect_equal(len(after), len(pristine), "length after installation")
@@ -114,9 +154,26 @@ def case_unpacked_first_and_second_start():
         expect_equal(sorted(os.listdir(d)), sorted(MEMBERS), "files after the starts")
 
 
+def case_freedos_package_started_through_path():
+    # Unpacked into a DOS folder D:\FDOS as FreeDOS's tools install it, then started as DEMO
+    # from another folder with the program's folder on PATH.
+    with db.Bench("fdpkg") as bench:
+        d = bench.folder("d")
+        files = check_freedos_package(os.path.join(d, "FDOS"))
+        os.makedirs(os.path.join(d, "WORK"))
+        s = bench.run([Step("SET PATH=D:\\FDOS\\PROGS\\DEMO"),
+                       Step("DEMO", cwd="D:\\WORK", stdout=True),
+                       Step("DEMO", cwd="D:\\WORK", stdout=True)], d=d)
+        expect_equal(s.transcript(2), tg.report(1), "transcript of the first start through PATH")
+        expect_equal(s.transcript(3), tg.report(0), "transcript of the second start through PATH")
+        check_installed(files["PROGS/DEMO/DEMO.EXE"], db.read(os.path.join(d, "FDOS", "PROGS", "DEMO", "DEMO.EXE")))
+        expect_equal(os.listdir(os.path.join(d, "WORK")), [], "files in the current folder")
+
+
 CASES = [
     case_package_contents,
     case_unpacked_first_and_second_start,
+    case_freedos_package_started_through_path,
 ]
 
 if __name__ == "__main__":
