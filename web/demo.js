@@ -97,14 +97,22 @@
   // ---- The screen ---------------------------------------------------------------------------
 
   let image = null;
+  // Whole CSS pixels per pixel where they fit; otherwise (a phone held upright) the largest size
+  // that fits, in whole device pixels, drawn without smoothing so that it stays sharp. A window
+  // that is only too short scrolls rather than drop columns of pixels, as long as the screen
+  // has fewer device pixels than the emulator's.
   function fitScreen() {
     if (!image) return;
     // 640x200 has its rows shown twice, as a monitor of the time showed them.
     const rowScale = image.height <= 240 ? 2 : 1;
-    const room = Math.max(1, Math.floor(Math.min((window.innerWidth - 24) / image.width,
-                                                 (window.innerHeight - 140) / (image.height * rowScale))));
-    canvas.style.width = image.width * room + "px";
-    canvas.style.height = image.height * rowScale * room + "px";
+    const widthFit = ((document.documentElement.clientWidth || window.innerWidth) - 24) / image.width;
+    let fit = Math.min(widthFit, (window.innerHeight - 140) / (image.height * rowScale));
+    const dpr = window.devicePixelRatio || 1;
+    if (fit < 1 && fit * dpr < 1 && widthFit >= 1) fit = 1;
+    const cssWidth = fit >= 1 ? image.width * Math.floor(fit)
+                              : Math.max(1, Math.floor(image.width * fit * dpr)) / dpr;
+    canvas.style.width = cssWidth + "px";
+    canvas.style.height = Math.round(cssWidth * image.height * rowScale / image.width * dpr) / dpr + "px";
   }
   function onFrameSize(width, height) {
     if (!(width > 0 && height > 0)) return;
@@ -211,7 +219,9 @@
   }
 
   function onKeyDown(event) {
-    if (!ci || event.metaKey) return;
+    // A key that an input method takes for its text reaches the program as that text, once
+    // composed (web/touch.js), not as itself.
+    if (!ci || event.metaKey || event.isComposing || event.keyCode === 229) return;
     const mods = [];
     // AltGr types a character of the layout (some systems report it as Ctrl and Alt).
     const altGr = event.getModifierState && event.getModifierState("AltGraph");
@@ -258,6 +268,22 @@
     });
   }
 
+  // Text typed other than key by key (web/touch.js): a line break is Enter, a tab is Tab.
+  // Returns the characters that DOS has no code for, which are left out.
+  function typeText(text) {
+    let left = "";
+    for (const ch of text.replace(/\r\n?/g, "\n")) {
+      const events = ch === "\n" ? press(kSpecial.Enter, []) : ch === "\t" ? press(kSpecial.Tab, []) : charEvents(ch);
+      if (events && ci) send(events);
+      else left += ch;
+    }
+    return left;
+  }
+  function pressKey(name) {
+    if (kSpecial[name] === undefined) throw new Error("no key " + name);
+    if (ci) send(press(kSpecial[name], []));
+  }
+
   // ---- The hook for tools -------------------------------------------------------------------
 
   const hook = {
@@ -274,6 +300,8 @@
     // A file of drive C as the emulator holds it now.
     readFile(name) { return ci.fsReadFile(name); },
     type,
+    // The keyboard path for the page's other ways of typing (web/touch.js).
+    keys: { press: pressKey, text: typeText },
     // The end of what the emulator wrote to standard output (ASCII only).
     get stdout() { return stdoutTail; },
     timings: { start: performance.now(), ready: null },

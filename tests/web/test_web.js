@@ -181,6 +181,168 @@ async function onCpu(cputype) {
   }
 }
 
+// A phone held upright, as puppeteer emulates it: a touch screen, no mouse, no key presses.
+const kPhone = { width: 360, height: 740, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
+
+// How large the screen is drawn at a viewport, in device pixels: whole CSS pixels per pixel
+// where they fit, else the largest size that fits in whole device pixels; never wider than the
+// page.
+const kFits = [
+  { viewport: { width: 360, height: 740, deviceScaleFactor: 3 }, device: [1008, 630] },
+  { viewport: { width: 412, height: 915, deviceScaleFactor: 2.625 }, device: [1018, 636] },
+  { viewport: { width: 740, height: 360, deviceScaleFactor: 3 }, device: [1056, 660] },
+  { viewport: { width: 768, height: 1024, deviceScaleFactor: 2 }, device: [1280, 800] },
+  // Too short only: rather than drop columns of pixels it stays whole and the page scrolls.
+  { viewport: { width: 800, height: 500, deviceScaleFactor: 1 }, device: [640, 400] },
+  { viewport: { width: 1340, height: 1000, deviceScaleFactor: 1 }, device: [1280, 800] },
+];
+
+async function checkFits(s) {
+  for (const { viewport, device } of kFits) {
+    await s.page.setViewport({ ...kPhone, ...viewport });
+    const want = device.join("x");
+    let got = "";
+    for (let i = 0; i < 50 && got !== want; ++i) {
+      if (i) await wb.sleep(20);
+      got = await s.page.evaluate(() => {
+        const r = document.getElementById("screen").getBoundingClientRect();
+        return Math.round(r.width * devicePixelRatio) + "x" + Math.round(r.height * devicePixelRatio);
+      });
+    }
+    const page = await s.page.evaluate(() => ({
+      scrollWidth: document.documentElement.scrollWidth,
+      rendering: getComputedStyle(document.getElementById("screen")).imageRendering,
+      buttons: [...document.querySelectorAll("#touch-keys button")].map((b) => b.getBoundingClientRect())
+        .map((r) => ({ left: r.left, right: r.right, height: r.height })),
+    }));
+    const at = viewport.width + "x" + viewport.height + "@" + viewport.deviceScaleFactor;
+    expect(got === want, "screen at " + at + ": " + got + " device pixels, want " + want);
+    expect(page.scrollWidth <= viewport.width, "page at " + at + " is " + page.scrollWidth + " wide");
+    expect(["pixelated", "crisp-edges"].includes(page.rendering), "screen drawn " + page.rendering + " at " + at);
+    expect(page.buttons.every((b) => b.left >= 0 && b.right <= viewport.width && b.height >= 40),
+           "touch buttons at " + at + ": " + JSON.stringify(page.buttons));
+  }
+  await s.page.setViewport(kPhone);
+}
+
+// The page on a phone: the screen fits, a tap opens the typing field, text arrives as input
+// events only (characters, an input method's composition, pastes), the touch buttons edit it
+// without taking the focus from the field, Enter echoes, Esc ends.
+async function onPhone(name) {
+  const fonts = await wb.loadFonts(name, kBackends[name]);
+  const s = await wb.Session.open(kBackends[name], { viewport: kPhone });
+  try {
+    await s.page.evaluate(() => {
+      window.keydowns = 0;
+      document.addEventListener("keydown", () => ++window.keydowns, true);
+    });
+    let shot = await s.waitScreen(fonts, (sc) => sc.rowIs(4, kPrompt), "the prompt");
+    await checkFits(s);
+
+    const cdp = await s.page.createCDPSession();
+    const centre = async (selector) => {
+      const box = await (await s.page.$(selector)).boundingBox();
+      return [box.x + box.width / 2, box.y + box.height / 2];
+    };
+    const tap = async (...keys) => {
+      for (const key of keys) await s.page.touchscreen.tap(...(await centre('#touch-keys [data-key="' + key + '"], #touch-keys [data-text="' + key + '"]')));
+      await s.type("");
+    };
+    const insert = async (...texts) => {
+      for (const text of texts) await cdp.send("Input.insertText", { text });
+      await s.type("");
+    };
+    const compose = async (...steps) => {
+      for (const text of steps) await cdp.send("Input.imeSetComposition", { text, selectionStart: text.length, selectionEnd: text.length });
+      await s.type("");
+    };
+    const paste = async (text) => {
+      await s.page.evaluate((t) => {
+        const data = new DataTransfer();
+        data.setData("text/plain", t);
+        document.getElementById("typing").dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
+      }, text);
+      await s.type("");
+    };
+    const focused = () => s.page.evaluate(() => document.activeElement && document.activeElement.id);
+    const shows = (row, text, what) => s.waitScreen(fonts, (sc) => sc.rowIs(row, kPrompt + text), what);
+    const echoes = (row, line) => s.waitScreen(fonts, (sc) => sc.rowIs(row + 2, line) && sc.rowHas(row + 3, kPrompt),
+                                              "the echo " + JSON.stringify(line));
+
+    await s.page.touchscreen.tap(...(await centre("#screen")));
+    expect((await focused()) === "typing", "a tap on the screen focused " + (await focused()));
+
+    // Letters one at a time, a word an input method composes in steps (only the word it hands
+    // over may arrive), a phone's typographic apostrophe, a sign DOS has no code for, a paste.
+    await insert("x", "y");
+    await compose("п", "пр", "при");
+    await insert("при", "\u2019", "\u20ac");
+    const note = await s.page.$eval("#typing-note", (e) => e.textContent);
+    expect(note.includes("\u20ac"), "the note on the sign DOS has no code for: " + JSON.stringify(note));
+    await paste(" 12 3.5");
+    await shows(4, "xyпри' 12 3.5", "the line typed with input events");
+    // Every touch button but Esc: Home, Del the x, right, Backspace the y, Y, overwrite the п
+    // with N, End, left, Backspace the point.
+    await tap("Home", "Delete", "ArrowRight", "Backspace", "Y", "Insert", "N", "Insert", "End", "ArrowLeft", "Backspace");
+    await shows(4, "YNри' 12 35", "the line edited with the touch buttons");
+    expect((await focused()) === "typing", "after the touch buttons the focus is on " + (await focused()));
+    await tap("Enter");
+    await echoes(4, echo("YNри'", 12, "35.0000"));
+
+    // A paste of two lines: each line break is Enter.
+    await paste("abc 1 2\r\nдва 3 4\n");
+    await echoes(7, echo("abc", 1, "2.0000"));
+    await echoes(10, echo("два", 3, "4.0000"));
+
+    // A button pressed while a word is still being composed: the word goes first.
+    await compose("z", "z 5", "z 5 6");
+    await tap("Enter");
+    await echoes(13, echo("z", 5, "6.0000"));
+    expect((await s.page.$eval("#typing", (e) => e.value)) === "", "the field keeps text after it went out");
+
+    // Backspace held down repeats until it is let go, then stops. The screen is read as it goes
+    // as it goes: let go once four are gone. What is left is the longest start of the line that
+    // the row shows (the bar behind it stays lit while keys arrive).
+    const full = "abcdefghijklmnop";
+    await insert(full);
+    await shows(16, full, "the line to delete from");
+    const leftOf = (sc) => {
+      let n = full.length;
+      while (n > 0 && !sc.rowHas(16, kPrompt + full.slice(0, n))) --n;
+      return full.slice(0, n);
+    };
+    await s.page.touchscreen.touchStart(...(await centre('#touch-keys [data-key="Backspace"]')));
+    const end = Date.now() + 10000;
+    let left = full;
+    while (Date.now() < end && left.length > full.length - 4) left = leftOf(await s.screen(fonts));
+    await s.page.touchscreen.touchEnd();
+    await s.type("");
+    await wb.sleep(300);
+    left = leftOf(await s.screen(fonts));
+    expect(left.length <= full.length - 4, "after Backspace was held and let go the line is:\n" + (await s.screen(fonts)).text());
+    await wb.sleep(400);
+    expect(leftOf(await s.screen(fonts)) === left, "Backspace went on after it was let go:\n" + (await s.screen(fonts)).text());
+    await insert(" 1 2");
+    await tap("Enter");
+    await echoes(16, echo(left, 1, "2.0000"));
+
+    if (name === "dosbox") {
+      // The page down to its last line; the rest of the phone's screen is empty.
+      const bottom = await s.page.$eval("#state", (e) => e.getBoundingClientRect().bottom);
+      await s.page.screenshot({ path: path.join(wb.OUT_DIR, "web-phone.png"),
+                                clip: { x: 0, y: 0, width: kPhone.width, height: Math.ceil(bottom) + 12 } });
+    }
+    await tap("Escape");
+    const code = await s.exitCode();
+    expect(code === 0, "exit code after the Esc button: " + code);
+    const keydowns = await s.page.evaluate(() => window.keydowns);
+    expect(keydowns === 0, "key presses reached the page: " + keydowns);
+    expect(s.errors.length === 0, "page errors: " + s.errors.join("; "));
+  } finally {
+    await s.close();
+  }
+}
+
 wb.main({
   calibrate_dosbox: () => wb.calibrateInto("dosbox", kBackends.dosbox),
   calibrate_dosboxx_cga: () => wb.calibrateInto("dosboxx_cga", kBackends.dosboxx_cga),
@@ -189,4 +351,6 @@ wb.main({
   cpu_8086: () => onCpu("8086"),
   cpu_286: () => onCpu("286"),
   cpu_386: () => onCpu("386"),
+  phone_dosbox: () => onPhone("dosbox"),
+  phone_dosboxx_cga: () => onPhone("dosboxx_cga"),
 });

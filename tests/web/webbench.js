@@ -94,12 +94,14 @@ async function launch() {
 
 // One page of the web edition with its own server and browser; `query` picks emulator and machine.
 class Session {
-  static async open(query = "", { extra = [] } = {}) {
+  // `viewport` as puppeteer takes it, e.g. a phone's: { width, height, deviceScaleFactor,
+  // isMobile, hasTouch }.
+  static async open(query = "", { extra = [], viewport = { width: 1340, height: 1000 } } = {}) {
     const s = new Session();
     s.site = await serve(extra);
     s.browser = await launch();
     s.page = await s.browser.newPage();
-    await s.page.setViewport({ width: 1340, height: 1000 });
+    await s.page.setViewport(viewport);
     s.requests = [];
     s.errors = [];
     s.page.on("request", (r) => s.requests.push(r.url()));
