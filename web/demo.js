@@ -99,8 +99,8 @@
   let image = null;
   // Whole CSS pixels per pixel where they fit; otherwise (a phone held upright) the largest size
   // that fits, in whole device pixels, drawn without smoothing so that it stays sharp. A window
-  // that is only too short scrolls rather than drop columns of pixels, as long as the screen
-  // has fewer device pixels than the emulator's.
+  // that is only too short scrolls instead, where shrinking would leave fewer device pixels than
+  // the emulator has and drop columns of them.
   function fitScreen() {
     if (!image) return;
     // 640x200 has its rows shown twice, as a monitor of the time showed them.

@@ -17,10 +17,17 @@
                    "\u00ab": '"', "\u00bb": '"', "\u2013": "-", "\u2014": "-", "\u2212": "-", "\u2026": "...",
                    "\u00a0": " ", "\u2009": " ", "\u202f": " " };
 
+  let running = false;
+  window.demo.ready.then(() => { running = true; }, () => {});
+
   // The text goes out one character at a time, in order; what DOS has no code for is named
   // under the field rather than lost without a word.
   function forward(text) {
     if (!text) return;
+    if (!running) {
+      note.textContent = "Not typed: the emulator is not running yet.";
+      return;
+    }
     const plain = [...text.normalize("NFC")].map((ch) => kPlain[ch] || ch).join("");
     const left = keys.text(plain);
     note.textContent = left ? "Not typed (DOS has no code for it): " + left : "";
@@ -37,6 +44,8 @@
   }
   field.addEventListener("compositionstart", () => { composing = true; });
   field.addEventListener("compositionend", () => { composing = false; flush(); });
+  // Leaving the field ends a composition; some browsers say so only by the blur.
+  field.addEventListener("blur", () => { if (field.value) flush(); });
   field.addEventListener("input", (event) => {
     if (!composing && !event.isComposing) flush();
   });

@@ -328,7 +328,7 @@ async function onPhone(name) {
 
     if (name === "dosbox") {
       // The page down to its last line; the rest of the phone's screen is empty.
-      const bottom = await s.page.$eval("#state", (e) => e.getBoundingClientRect().bottom);
+      const bottom = await s.page.$eval("main", (e) => e.getBoundingClientRect().bottom);
       await s.page.screenshot({ path: path.join(wb.OUT_DIR, "web-phone.png"),
                                 clip: { x: 0, y: 0, width: kPhone.width, height: Math.ceil(bottom) + 12 } });
     }
