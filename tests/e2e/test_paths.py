@@ -273,11 +273,14 @@ def case_install_deps_without_root_or_sudo():
         with open(os.path.join(tools, "dpkg-query"), "w") as f:
             f.write("#!%s\nexit 1\n" % shutil.which("bash"))  # nothing is installed
         os.chmod(os.path.join(tools, "dpkg-query"), 0o755)
-        os.chmod(bench.root, 0o755)
-        os.chmod(tools, 0o755)
+        # A copy of the script where that user can read it (the checkout may be private).
+        script = os.path.join(bench.folder("scripts"), "install-deps.sh")
+        shutil.copyfile(os.path.join(REPO, "scripts", "install-deps.sh"), script)
+        for path in (bench.root, tools, os.path.dirname(script), script):
+            os.chmod(path, 0o755)
         r = subprocess.run([shutil.which("setpriv"), "--reuid=65534", "--regid=65534", "--clear-groups",
-                            os.path.join(tools, "bash"), os.path.join(REPO, "scripts", "install-deps.sh"),
-                            "dist"], env={"PATH": tools}, capture_output=True, text=True, timeout=60)
+                            os.path.join(tools, "bash"), script, "dist"], env={"PATH": tools},
+                           capture_output=True, text=True, timeout=60)
         expect_equal(r.returncode, 3, "exit code without root or sudo:\n" + r.stdout + r.stderr)
         expect("not found" not in r.stderr, "a missing command:\n" + r.stderr)
         for package in ("g++", "cmake", "zip"):
