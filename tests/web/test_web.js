@@ -274,25 +274,29 @@ async function onPhone(name) {
 
     // Letters one at a time, a word an input method composes in steps (only the word it hands
     // over may arrive), a phone's typographic apostrophe, a sign DOS has no code for, a paste.
-    await insert("x", "y");
+    await insert("x", "ж");
     await compose("п", "пр", "при");
     await insert("при", "\u2019", "\u20ac");
     const note = await s.page.$eval("#typing-note", (e) => e.textContent);
     expect(note.includes("\u20ac"), "the note on the sign DOS has no code for: " + JSON.stringify(note));
     await paste(" 12 3.5");
-    await shows(4, "xyпри' 12 3.5", "the line typed with input events");
-    // Every touch button but Esc: Home, Del the x, right, Backspace the y, Y, overwrite the п
+    await shows(4, "xжпри' 12 3.5", "the line typed with input events");
+    // Every touch button but Esc: Home, Del the x, right, Backspace the ж, Y, overwrite the п
     // with N, End, left, Backspace the point.
     await tap("Home", "Delete", "ArrowRight", "Backspace", "Y", "Insert", "N", "Insert", "End", "ArrowLeft", "Backspace");
     await shows(4, "YNри' 12 35", "the line edited with the touch buttons");
     expect((await focused()) === "typing", "after the touch buttons the focus is on " + (await focused()));
+    let before = Date.now();
     await tap("Enter");
-    await echoes(4, echo("YNри'", 12, "35.0000"));
+    shot = await echoes(4, echo("YNри'", 12, "35.0000"));
+    const tapToEcho = shot.seenAt - before;
 
     // A paste of two lines: each line break is Enter.
+    before = Date.now();
     await paste("abc 1 2\r\nдва 3 4\n");
     await echoes(7, echo("abc", 1, "2.0000"));
-    await echoes(10, echo("два", 3, "4.0000"));
+    shot = await echoes(10, echo("два", 3, "4.0000"));
+    const pasteToEchoes = shot.seenAt - before;
 
     // A button pressed while a word is still being composed: the word goes first.
     await compose("z", "z 5", "z 5 6");
@@ -338,6 +342,7 @@ async function onPhone(name) {
     const keydowns = await s.page.evaluate(() => window.keydowns);
     expect(keydowns === 0, "key presses reached the page: " + keydowns);
     expect(s.errors.length === 0, "page errors: " + s.errors.join("; "));
+    report({ ["phone_" + name]: { tapEnterToEchoMs: tapToEcho, pasteTwoLinesToEchoesMs: pasteToEchoes } });
   } finally {
     await s.close();
   }
