@@ -29,7 +29,8 @@ bool Fail(uint16_t error) {
 bool Refused(const std::string& call) {
   Fake::Machine& m = machine();
   m.fileCalls.push_back(call);
-  if (int(m.fileCalls.size()) - 1 != m.failCall) return false;
+  const int index = int(m.fileCalls.size()) - 1;
+  if (index != m.failCall && (index >= 64 || !((m.failCalls >> index) & 1))) return false;
   m.lastError = kErrorWriteFault;
   return true;
 }
@@ -125,6 +126,7 @@ uint16_t ReadInto(Dos::Handle handle, uint8_t* buffer, uint16_t count) {
   if (Refused("read " + f->path)) return 0;
   const std::vector<uint8_t>& bytes = Contents(*f);
   size_t n = f->position >= bytes.size() ? 0 : std::min<size_t>(count, bytes.size() - f->position);
+  n = std::min<size_t>(n, m.maxReadCount);
   std::copy_n(bytes.begin() + f->position, n, buffer);
   f->position += n;
   return static_cast<uint16_t>(n);

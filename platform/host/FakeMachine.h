@@ -48,6 +48,7 @@ struct Machine {
   bool writeProtected = false;      // every write or create meets critical error 0 (error 150)
   int64_t diskFree = -1;            // bytes the disk can still take; -1 = no limit
   uint16_t maxWriteCount = 0xFFFF;  // a write moves at most this many bytes
+  uint16_t maxReadCount = 0xFFFF;   // a read of a file moves at most this many (a bad sector)
   // A write-protected floppy under a DOS that buffers writes: writes, cuts and creates are
   // taken in full into the buffers (reads and sizes see them), but writing the buffers back
   // meets critical error 0 (error 150) at the commit or the close; the medium never changes.
@@ -63,6 +64,7 @@ struct Machine {
   // "commit P", "close P", "delete P", "rename P Q".
   std::vector<std::string> fileCalls;
   int failCall = -1;  // the call at this index in fileCalls fails (error 29) and changes nothing
+  uint64_t failCalls = 0;  // so does every call whose index, below 64, has its bit set here
   // With keepStates: the files after every call that changed one, as a power cut there would
   // leave the disk (DOS writing through, in the order of the calls).
   bool keepStates = false;
