@@ -4,6 +4,7 @@
 //   node test_web.js CASE      (the CMake tests set WEB_DIR, WEB_DOS_DIR, WEB_OUT_DIR)
 "use strict";
 
+const { execFileSync } = require("child_process");
 const fs = require("fs");
 const path = require("path");
 const wb = require("./webbench");
@@ -197,7 +198,19 @@ const kFits = [
   { viewport: { width: 1340, height: 1000, deviceScaleFactor: 1 }, device: [1280, 800] },
 ];
 
+// The colours inside a PNG file's border of 3 pixels, where the clip's rounding and the focus
+// ring do not reach (ImageMagick), or null without ImageMagick.
+function colours(file) {
+  try {
+    return Number(execFileSync("convert", [file, "-shave", "3x3", "-format", "%k", "info:"]).toString());
+  } catch (e) {
+    if (e.code === "ENOENT") return null;
+    throw e;
+  }
+}
+
 async function checkFits(s) {
+  let unchecked = false;
   for (const { viewport, device } of kFits) {
     await s.page.setViewport({ ...kPhone, ...viewport });
     const want = device.join("x");
@@ -211,17 +224,29 @@ async function checkFits(s) {
     }
     const page = await s.page.evaluate(() => ({
       scrollWidth: document.documentElement.scrollWidth,
-      rendering: getComputedStyle(document.getElementById("screen")).imageRendering,
       buttons: [...document.querySelectorAll("#touch-keys button")].map((b) => b.getBoundingClientRect())
         .map((r) => ({ left: r.left, right: r.right, height: r.height })),
     }));
     const at = viewport.width + "x" + viewport.height + "@" + viewport.deviceScaleFactor;
     expect(got === want, "screen at " + at + ": " + got + " device pixels, want " + want);
     expect(page.scrollWidth <= viewport.width, "page at " + at + " is " + page.scrollWidth + " wide");
-    expect(["pixelated", "crisp-edges"].includes(page.rendering), "screen drawn " + page.rendering + " at " + at);
     expect(page.buttons.every((b) => b.left >= 0 && b.right <= viewport.width && b.height >= 40),
            "touch buttons at " + at + ": " + JSON.stringify(page.buttons));
+    // Sharp, as the page shows it: no colour but the emulator's (smoothing would blend them).
+    const file = path.join(wb.OUT_DIR, "screen-" + at + ".png");
+    const box = await s.page.$eval("#screen", (e) => e.getBoundingClientRect().toJSON());
+    await s.page.screenshot({ path: file, clip: { x: box.x, y: box.y, width: box.width, height: box.height } });
+    const shown = colours(file);
+    const drawn = await s.page.evaluate(async () => {
+      const shot = await window.demo.screen();
+      const seen = new Set();
+      for (let i = 0; i < shot.data.length; i += 4) seen.add((shot.data[i] << 16) | (shot.data[i + 1] << 8) | shot.data[i + 2]);
+      return seen.size;
+    });
+    if (shown === null) unchecked = true;
+    else expect(shown <= drawn, "the screen at " + at + " shows " + shown + " colours, the emulator draws " + drawn + " (" + file + ")");
   }
+  if (unchecked) console.log("NOTE: ImageMagick's convert is missing: the colours of the scaled screen were not checked");
   await s.page.setViewport(kPhone);
 }
 
