@@ -327,10 +327,10 @@ async function onPhone(name) {
     await compose("z", "z 5", "z 5 6");
     await tap("Enter");
     await echoes(13, echo("z", 5, "6.0000"));
-    expect((await s.page.$eval("#typing", (e) => e.value)) === "", "the field keeps text after it went out");
+    expect((await s.page.$eval("#typing", (e) => e.value)) === "", "text stays in the field after it went out");
 
-    // Backspace held down repeats until it is let go, then stops. The screen is read as it goes
-    // as it goes: let go once four are gone. What is left is the longest start of the line that
+    // Backspace held down repeats until it is let go, then stops. The screen is read as it goes:
+    // let go once four are gone. What is left is the longest start of the line that
     // the row shows (the bar behind it stays lit while keys arrive).
     const full = "abcdefghijklmnop";
     await insert(full);
