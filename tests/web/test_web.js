@@ -196,6 +196,8 @@ const kFits = [
   // Too short only: rather than drop columns of pixels it stays whole and the page scrolls.
   { viewport: { width: 800, height: 500, deviceScaleFactor: 1 }, device: [640, 400] },
   { viewport: { width: 1340, height: 1000, deviceScaleFactor: 1 }, device: [1280, 800] },
+  // Back to the phone of the rest of the case.
+  { viewport: {}, device: [672, 420] },
 ];
 
 // The colours inside a PNG file's border of 3 pixels, where the clip's rounding and the focus
@@ -227,10 +229,11 @@ async function checkFits(s) {
       buttons: [...document.querySelectorAll("#touch-keys button")].map((b) => b.getBoundingClientRect())
         .map((r) => ({ left: r.left, right: r.right, height: r.height })),
     }));
-    const at = viewport.width + "x" + viewport.height + "@" + viewport.deviceScaleFactor;
+    const { width, height, deviceScaleFactor } = { ...kPhone, ...viewport };
+    const at = width + "x" + height + "@" + deviceScaleFactor;
     expect(got === want, "screen at " + at + ": " + got + " device pixels, want " + want);
-    expect(page.scrollWidth <= viewport.width, "page at " + at + " is " + page.scrollWidth + " wide");
-    expect(page.buttons.every((b) => b.left >= 0 && b.right <= viewport.width && b.height >= 40),
+    expect(page.scrollWidth <= width, "page at " + at + " is " + page.scrollWidth + " wide");
+    expect(page.buttons.every((b) => b.left >= 0 && b.right <= width && b.height >= 40),
            "touch buttons at " + at + ": " + JSON.stringify(page.buttons));
     // Sharp, as the page shows it: no colour but the emulator's (smoothing would blend them).
     const file = path.join(wb.OUT_DIR, "screen-" + at + ".png");
@@ -247,7 +250,6 @@ async function checkFits(s) {
     else expect(shown <= drawn, "the screen at " + at + " shows " + shown + " colours, the emulator draws " + drawn + " (" + file + ")");
   }
   if (unchecked) console.log("NOTE: ImageMagick's convert is missing: the colours of the scaled screen were not checked");
-  await s.page.setViewport(kPhone);
 }
 
 // The page on a phone: the screen fits, a tap opens the typing field, text arrives as input
@@ -290,12 +292,16 @@ async function onPhone(name) {
       await s.type("");
     };
     const focused = () => s.page.evaluate(() => document.activeElement && document.activeElement.id);
+    // Chromium makes a click of a tap once it has seen the touch end, a moment after it.
+    const focusAfterTap = () => s.page.waitForFunction(() => document.activeElement.id === "typing", { timeout: 5000 })
+      .then(() => "typing", async () => focused());
     const shows = (row, text, what) => s.waitScreen(fonts, (sc) => sc.rowIs(row, kPrompt + text), what);
     const echoes = (row, line) => s.waitScreen(fonts, (sc) => sc.rowIs(row + 2, line) && sc.rowHas(row + 3, kPrompt),
                                               "the echo " + JSON.stringify(line));
 
     await s.page.touchscreen.tap(...(await centre("#screen")));
-    expect((await focused()) === "typing", "a tap on the screen focused " + (await focused()));
+    const tapped = await focusAfterTap();
+    expect(tapped === "typing", "a tap on the screen focused " + JSON.stringify(tapped));
 
     // Letters one at a time, a word an input method composes in steps (only the word it hands
     // over may arrive), a phone's typographic apostrophe, a sign DOS has no code for, a paste.
