@@ -7,9 +7,11 @@
 // - the only bytes it put into the program are the record's 35 at the record's place (only on a
 //   first start, over the zeros the file was built with), the stored header (only a plausible MZ
 //   header for this file), and a cut to the stored length;
-// - a copy under the copy's name is the earlier copy or the program as it was before the check;
+// - a copy under the copy's name is the earlier copy or the program as it was before the check,
+//   and where the repair ran with a copy asked for, one is there exactly when no line says not;
 // - the status is one of the check's, and true to the disk: "installed" only with the whole
-//   record on it, "cured" only with the stored header and length.
+//   record on it, "cured" only with the stored header and length, and both found clean at the
+//   next start.
 #include <string.h>
 
 #include <map>
@@ -67,6 +69,8 @@ const Names kNames[] = {
 };
 const std::string kOther = "C:\\GAMES\\README.TXT";
 const std::vector<uint8_t> kOldCopy = {'o', 'l', 'd'};
+// The check's line for a copy not saved, in the UTF-8 the fuzz build compiles its texts in.
+const std::string kNoCopyLine = "Копия зараженного файла не сохранена";
 
 using Bytes = std::vector<uint8_t>;
 using Files = std::map<std::string, Fake::File>;
@@ -194,12 +198,18 @@ bool ProgramAllowed(const Bytes& now, const Before& before) {
   if (now.size() != old.size() && !(restorable && now.size() == size_t(stored))) return false;
   const uint32_t place = RecordPlace(old);
   const bool placeInside = place + sizeof(GuardRecord) <= old.size();
-  for (size_t i = 0; i < now.size(); ++i) {
-    if (now[i] == old[i]) continue;
-    if (i < Mz::kFixedHeaderBytes && restorable && now[i] == before.plainHeader[i]) continue;
-    if (placeInside && i >= place && i < place + sizeof(GuardRecord)) continue;  // see below
+  // Outside the header and the record's place every byte is the file's own (compared a range
+  // at a time: the states of one run hold many copies of the file).
+  const auto same = [&](size_t from, size_t to) {
+    to = std::min(to, now.size());
+    return from >= to || memcmp(now.data() + from, old.data() + from, to - from) == 0;
+  };
+  const size_t header = Mz::kFixedHeaderBytes;
+  if (placeInside ? !same(header, place) || !same(place + sizeof(GuardRecord), now.size())
+                  : !same(header, now.size()))
     return false;
-  }
+  for (size_t i = 0; i < header && i < now.size(); ++i)
+    if (now[i] != old[i] && !(restorable && now[i] == before.plainHeader[i])) return false;
   return !placeInside || RecordPlaceAllowed(now, before, place);
 }
 
@@ -265,6 +275,28 @@ void PutEnvironment(Fake::Machine& m, const std::string& program) {
   FuzzMemory::Allow(psp + 0x2C, psp + 0x2E);
   FuzzMemory::Allow(control, control + 16);
   FuzzMemory::Allow(start, start + paragraphs * 16);
+}
+
+// What an installed or cured status promises holds at the next start, on a disk without faults
+// and with no switches: the loader brings the record in from the file, the check finds the file
+// clean and leaves it as it is.
+void CheckNextStart(Fake::Machine& m, const std::string& program, uint32_t place) {
+  m.failCall = -1;
+  m.failCalls = 0;
+  m.writeBehind = m.writeBehindRefused = m.commitUnknown = false;
+  m.readOnlyMedium = m.writeProtected = m.stdinIsNul = m.keepStates = false;
+  m.maxReadCount = m.maxWriteCount = 0xFFFF;
+  m.diskFree = -1;
+  m.stdinBytes = "n\r\n";
+  PutCommandTail(m, 0);
+  const Bytes installed = m.files[program].bytes;
+  memcpy(&ExeGuard::LoadedRecord, installed.data() + place, sizeof(GuardRecord));
+  ExeGuard::GuardStatus = 0;
+  TextConsole::OpenText();
+  ExeGuard::GuardStartup();
+  TextConsole::CloseText();
+  FUZZ_CHECK(ExeGuard::GuardStatus == ExeGuard::StatusClean);
+  FUZZ_CHECK(m.files[program].bytes == installed && m.handles.empty());
 }
 
 }  // namespace
@@ -358,5 +390,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_CHECK(now == program);
       break;
   }
+  const bool cured =
+      status == ExeGuard::StatusCuredWithConsent || status == ExeGuard::StatusCuredAutomatically;
+  // Where the repair ran with a copy asked for and its texts shown, a copy of the program as it
+  // was stands under the copy's name exactly when no line says that none was saved.
+  const bool repairRan =
+      cured || status == ExeGuard::StatusVirusAtStart || status == ExeGuard::StatusRepairFailed;
+  if (repairRan && !(switches & 0x06) && names.copy != names.program) {
+    const auto copy = m.files.find(names.copy);
+    const bool saved = copy != m.files.end() && copy->second.bytes == program;
+    FUZZ_CHECK(saved != (m.stdoutBytes.find(kNoCopyLine) != std::string::npos));
+  }
+  const uint32_t place = RecordPlace(now);
+  // A cure promises the program as installed: the record it carries now is the one the check
+  // was given, unless the input made the two differ.
+  if (status == ExeGuard::StatusInstalled ||
+      (cured && place + sizeof(GuardRecord) <= now.size() &&
+       memcmp(now.data() + place, &loaded, sizeof loaded) == 0))
+    CheckNextStart(m, names.program, place);
   return 0;
 }
