@@ -18,8 +18,6 @@
   const cputype = option("cputype", ["8086", "286", "386", "486", "pentium"], "");
   const program = (params.get("run") || "DEMO.EXE").toUpperCase();
   if (!/^[A-Z0-9_]{1,8}\.EXE$/.test(program)) throw new Error("bad program name " + program);
-  const files = ["DEMO.EXE", "CGA.BGI"];
-  if (!files.includes(program)) files.push(program);
 
   const canvas = document.getElementById("screen");
   const context = canvas.getContext("2d");
@@ -44,10 +42,30 @@
     return lines.join("\n");
   }
 
-  function configuration() {
+  // What a run does before and with the program: the infector's command (tools/infect_dos.cpp,
+  // run at the DOS prompt as a user would) and the program's switches, each from a fixed list.
+  const kTool = "TOOLS/INFECT.EXE";
+  const kInfections = ["append", "word e_ip", "word e_csum", "tail 3000"];
+  const kSwitches = ["/NOANTI", "/NOQUERY", "/NOALARM", "/NOCOPY", "/?"];
+  function checkedPlan(plan) {
+    const infect = plan && kInfections.includes(plan.infect) ? plan.infect : "";
+    const switches = ((plan && plan.switches) || []).filter((s) => kSwitches.includes(s));
+    return { infect, switches };
+  }
+
+  // INFECT.EXE MODE FILE [ARGUMENT], e.g. "word e_ip" on DEMO.EXE.
+  function infectCommand(how) {
+    const [mode, ...rest] = how.split(" ");
+    return [kTool.replace("/", "\\"), mode, "DEMO.EXE", ...rest].join(" ");
+  }
+
+  function configuration(plan) {
     const cpu = ["[cpu]", "cycles=max"];
     // The older CPU types exist only on the interpreting core.
     if (cputype) cpu.push("core=normal", "cputype=" + cputype);
+    const command = [program, ...plan.switches].join(" ");
+    // The commands of a run are shown at the prompt, so that the visitor sees what was typed.
+    const shown = (line) => (program === "DEMO.EXE" ? ["@echo on", line, "@echo off"] : [line]);
     return [
       "[sdl]", "autolock=false",
       "[dosbox]", "machine=" + machine,
@@ -61,8 +79,14 @@
       "@echo off",
       "mount c .",
       "c:",
+      // The Russian screen font for text mode (code page 866) and no keyboard layout: keys
+      // arrive as the US layout sends them, which is what the page's keyboard path sends.
+      // DOSBox-X's CGA never returns from a code page change (keyb, chcp), as a CGA's font is
+      // in its ROM: there the text-mode Russian stays in the emulator's CP437 font.
+      ...(emulator === "dosbox" ? ["keyb none 866 >NUL"] : []),
       "cls",
-      program,
+      ...(plan.infect ? shown(infectCommand(plan.infect)) : []),
+      ...shown(command),
       exitCodeBatch(),
       "echo on",
       "",
@@ -72,25 +96,262 @@
   async function fetchFile(name) {
     const response = await fetch(name, { cache: "no-store" });
     if (!response.ok) throw new Error(name + ": " + response.status + " " + response.statusText);
-    return { path: name, contents: new Uint8Array(await response.arrayBuffer()) };
+    return new Uint8Array(await response.arrayBuffer());
   }
 
-  let ci = null;
-  let resolveReady, rejectReady, resolveExit;
-  const ready = new Promise((resolve, reject) => { resolveReady = resolve; rejectReady = reject; });
-  const exited = new Promise((resolve) => { resolveExit = resolve; });
-  ready.catch(() => {});
+  // ---- Drive C and the runs -----------------------------------------------------------------
+  // Drive C is kept between runs, as a PC keeps its disk: each run starts a fresh emulator on the
+  // files the last one left (read back from it when it is stopped). Its files by path.
 
+  let asBuilt = null;  // Map: the files as this folder serves them
+  let drive = null;    // Map: drive C as the last run left it
+  let ci = null;       // the running emulator
+  let run = null;      // the current run: its plan, promises, exit code, what it showed
   let stdoutTail = "";
-  function onStdout(text) {
+  const listeners = {};
+  function emit(name, value) {
+    for (const fn of listeners[name] || []) {
+      try { fn(value); } catch (error) { console.error(error); }
+    }
+  }
+
+  async function fetchDrive() {
+    const names = ["DEMO.EXE", "CGA.BGI"];
+    if (!names.includes(program)) names.push(program);
+    const files = new Map();
+    for (const name of names) files.set(name, await fetchFile(name));
+    if (program === "DEMO.EXE") files.set(kTool, await fetchFile("INFECT.EXE"));
+    return files;
+  }
+
+  // Every file of the emulator's drive C, one read at a time (the emulator takes one at a time).
+  let reading = Promise.resolve();
+  function readDrive(from) {
+    const next = reading.then(() => readDriveNow(from));
+    reading = next.catch(() => {});
+    return next;
+  }
+  async function readDriveNow(from) {
+    const files = new Map();
+    const walk = async (node, prefix) => {
+      for (const child of node.nodes || []) {
+        const name = prefix + child.name;
+        if (name === ".jsdos") continue;  // the emulator's own configuration
+        if (child.nodes) await walk(child, name + "/");
+        else files.set(name, await from.fsReadFile(name));
+      }
+    };
+    await walk(await from.fsTree(), "");
+    return files;
+  }
+
+  const withTimeout = (promise, ms) =>
+    Promise.race([promise, new Promise((resolve, reject) => setTimeout(() => reject(new Error("timed out")), ms))]);
+
+  // Stops the running emulator; drive C keeps what it holds now (unless it has died).
+  async function stopRun() {
+    const old = ci;
+    const oldRun = run;
+    ci = null;
+    queue.length = 0;
+    if (!old) return;
+    if (!oldRun.trapped) {
+      try {
+        drive = await withTimeout(readDrive(old), 10000);
+      } catch (error) {
+        console.error("drive C could not be read back: " + error.message);
+      }
+    }
+    await withTimeout(old.exit(), 3000).catch(() => {});
+  }
+
+  function newRun(plan, restarts) {
+    let resolveReady, rejectReady, resolveExit;
+    const r = {
+      plan, restarts, startDrive: drive, exitCode: null, status: null, dialogue: null,
+      trapped: false, text: "", statusPending: false,
+      ready: new Promise((resolve, reject) => { resolveReady = resolve; rejectReady = reject; }),
+      exited: new Promise((resolve) => { resolveExit = resolve; }),
+    };
+    r.resolveReady = resolveReady;
+    r.rejectReady = rejectReady;
+    r.resolveExit = resolveExit;
+    r.ready.catch(() => {});
+    return r;
+  }
+
+  const backendName = emulator === "dosbox-x" ? "DOSBox-X" : "DOSBox";
+
+  // Starts a run: the plan's commands on drive C as it is now.
+  async function startRun(plan, restarts = 0) {
+    const r = newRun(checkedPlan(plan), restarts);
+    run = r;
+    emit("run-start", r);
+    state.textContent = "Loading " + backendName + "…";
+    const init = [configuration(r.plan)];
+    for (const [name, contents] of drive) init.push({ path: name, contents: contents.slice() });
+    const emu = window.emulators;
+    const started = await (emulator === "dosbox-x" ? emu.dosboxXWorker(init) : emu.dosboxWorker(init));
+    if (run !== r) {  // superseded while it started
+      started.exit().catch(() => {});
+      return r.ready;
+    }
+    ci = started;
+    const events = ci.events();
+    events.onFrameSize((w, h) => { if (run === r) onFrameSize(w, h); });
+    events.onFrame((rgb, rgba) => { if (run === r) { onFrame(rgb, rgba); watchStatus(r); } });
+    events.onStdout((text) => { if (run === r) onStdout(r, text); });
+    onFrameSize(ci.width(), ci.height());
+    if (hook.timings.ready === null) hook.timings.ready = performance.now();
+    state.textContent = "Running " + [program, ...r.plan.switches].join(" ") +
+      (r.plan.infect ? " after the test virus's infection" : "") + " (click the screen if keys do not arrive).";
+    canvas.focus();
+    r.resolveReady();
+    return r.ready;
+  }
+
+  // A run of the page's controls: the current emulator stops, drive C as it left it.
+  async function nextRun(plan) {
+    await stopRun();
+    return startRun(plan);
+  }
+
+  async function resetDrive() {
+    await stopRun();
+    drive = new Map(asBuilt);
+    emit("drive", drive);
+    return startRun({});
+  }
+
+  // DOSBox-X's WebAssembly build now and then traps ("unreachable") soon after it starts. The
+  // machine is then gone; the page says so and starts it again on the files the run began with.
+  const kMaxRestarts = 3;
+  function onTrap(message) {
+    const r = run;
+    if (!r || r.trapped || r.exitCode !== null) return;
+    r.trapped = true;
+    hook.traps.push({ message, emulator, at: performance.now() });
+    emit("trap", message);
+    if (r.restarts >= kMaxRestarts) {
+      state.textContent = "The emulator stopped with an internal error (" + message + ") " +
+        (r.restarts + 1) + " times in a row; reload the page to try again.";
+      r.rejectReady(new Error(message));
+      return;
+    }
+    state.textContent = "The emulator stopped with an internal error (" + message +
+      "); starting it again on the same files…";
+    const old = ci;
+    ci = null;
+    queue.length = 0;
+    if (old) withTimeout(old.exit(), 3000).catch(() => {});
+    drive = r.startDrive;
+    startRun(r.plan, r.restarts + 1).then(r.resolveReady, r.rejectReady);
+    // Who waits on the trapped run waits on its restart.
+    run.exited.then(r.resolveExit);
+  }
+  const isTrap = (text) => /unreachable|RuntimeError|memory access out of bounds/i.test(text || "");
+  window.addEventListener("error", (event) => {
+    const text = (event.error && event.error.message) || event.message;
+    if (isTrap(text)) onTrap(text);
+  });
+  window.addEventListener("unhandledrejection", (event) => {
+    const text = event.reason && (event.reason.message || String(event.reason));
+    if (isTrap(text)) onTrap(text);
+  });
+
+  // ---- What the program shows ---------------------------------------------------------------
+  // Standard output carries the program's ASCII (its Cyrillic letters do not come through), a
+  // line at a time: the marks of the alarm's line and of the first text of a virus at the start
+  // tell what waits on the screen. The
+  // status line is told by its shape on the screen: its length and where its blanks are.
+
+  const kSeparator = "-".repeat(52);
+  const kStatusTexts = {
+    0: "Вирус не обнаружен",
+    1: "Установлена защита файла (Первый запуск)",
+    "-1": "Вирус удален с разрешения пользователя",
+    "-2": "Вирус удален автоматически",
+    "-3": "Контроль блокирован ключом /NOANTI",
+    "-4": "Вирус расположен в начале файла, удаление невозможно",
+    "-5": "Ошибка записи ключа, защита не установлена",
+    "-6": "Ошибка записи файла при удалении вируса",
+    "-7": "Файл программы недоступен, проверка не выполнена",
+    "-8": "Вирус не удален по выбору пользователя",
+    "-9": "Запись защиты повреждена: скопируйте программу заново",
+  };
+  const shape = (text) => [...text].map((ch) => (ch === " " ? "0" : "1")).join("").padEnd(80, "0");
+  const kStatusShapes = Object.entries(kStatusTexts).map(([status, text]) => [Number(status), shape(text)]);
+
+  // The shape of the screen's first row: "1" for a cell with a lit pixel.
+  function firstRowShape() {
+    if (!image) return "";
+    const cellW = image.width / 80, cellH = Math.floor(image.height / 25);
+    let out = "";
+    for (let col = 0; col < 80; ++col) {
+      let lit = false;
+      for (let y = 0; y < cellH && !lit; ++y) {
+        for (let x = col * cellW; x < (col + 1) * cellW && !lit; ++x) {
+          const i = 4 * (y * image.width + x);
+          lit = image.data[i] + image.data[i + 1] + image.data[i + 2] > 3 * 96;
+        }
+      }
+      out += lit ? "1" : "0";
+    }
+    return out;
+  }
+
+  function watchStatus(r) {
+    if (!r.statusPending) return;
+    const row = firstRowShape();
+    const found = kStatusShapes.find(([, s]) => s === row);
+    if (!found) return;
+    r.statusPending = false;
+    r.status = found[0];
+    emit("status", r.status);
+    // The check is over once its line is drawn: drive C shows what it did.
+    readDrive(ci).then((files) => {
+      if (run !== r || r.exitCode !== null) return;
+      drive = files;
+      emit("drive", drive);
+    }).catch((error) => console.error(error));
+  }
+
+  function setDialogue(r, dialogue) {
+    if (r.dialogue === dialogue) return;
+    r.dialogue = dialogue;
+    emit("dialogue", dialogue);
+  }
+
+  function onStdout(r, text) {
     stdoutTail = (stdoutTail + text).slice(-200);
-    const at = stdoutTail.lastIndexOf(kExitMark);
-    const found = at >= 0 && stdoutTail.slice(at + kExitMark.length).match(/^(\d+)\r?\n/);
-    if (found && hook.exitCode === null) {
-      hook.exitCode = Number(found[1]);
-      state.textContent = program + " ended with exit code " + hook.exitCode +
-        ". The DOS prompt is yours; reload the page to start again from the files as built.";
-      resolveExit(hook.exitCode);
+    r.text = (r.text + text).slice(-2000);
+    const tail = r.text.replace(/\x1b\[[0-9;]*[a-zA-Z]/g, "");
+    if (program === "DEMO.EXE" && r.exitCode === null && r.status === null) {
+      if (tail.includes(kSeparator)) {
+        r.statusPending = true;
+        setDialogue(r, null);
+      } else if (/ {4}\. {2}\.\r\n$/.test(tail)) {
+        // The first of the two texts; the key prompt after it ends no line.
+        setDialogue(r, "at-start");
+      } else if (/DEMO\.EXE {3}!\x07?\r\n$/.test(tail)) {
+        // The question follows the alarm at once (it ends no line, so it comes through later).
+        setDialogue(r, r.plan.switches.includes("/NOQUERY") ? "alarm" : "question");
+      }
+    }
+    const at = r.text.lastIndexOf(kExitMark);
+    const found = at >= 0 && r.text.slice(at + kExitMark.length).match(/^(\d+)\r?\n/);
+    if (found && r.exitCode === null) {
+      r.exitCode = Number(found[1]);
+      state.textContent = program + " ended with exit code " + r.exitCode +
+        ". The DOS prompt is yours; the controls start the next run.";
+      const source = ci;
+      readDrive(source).then((files) => {
+        if (run === r) drive = files;
+        emit("drive", drive);
+      }).catch((error) => console.error(error)).then(() => {
+        emit("run-end", r);
+        r.resolveExit(r.exitCode);
+      });
     }
   }
 
@@ -289,9 +550,15 @@
   const hook = {
     emulator, machine, cputype: cputype || null, program,
     versions: { emulators: null },
-    ready,          // resolves once the emulator runs
-    exited,         // resolves with the exit code
-    exitCode: null, // the exit code, once DOS has it
+    // The current run: resolves once its emulator runs; resolves with its exit code.
+    get ready() { return run ? run.ready : firstRun; },
+    get exited() { return run ? run.exited : firstRun.then(() => run.exited); },
+    get exitCode() { return run ? run.exitCode : null; },
+    // What the current run showed: the status its line reads as (a number, or null before the
+    // line is drawn), and "alarm", "question", "at-start" while those texts wait in text mode.
+    get status() { return run ? run.status : null; },
+    get dialogue() { return run ? run.dialogue : null; },
+    get plan() { return run ? run.plan : null; },
     // The screen as RGBA pixels: { width, height, data }.
     async screen() {
       const shot = await ci.screenshot();
@@ -304,6 +571,19 @@
     keys: { press: pressKey, text: typeText },
     // The end of what the emulator wrote to standard output (ASCII only).
     get stdout() { return stdoutTail; },
+    // Drive C as the last run left it, and the files as built (Maps of path to bytes).
+    get drive() { return drive; },
+    get asBuilt() { return asBuilt; },
+    // The next run on drive C as it is: { infect: "append" | "word e_ip" | "word e_csum" |
+    // "tail 3000" | "", switches: ["/NOQUERY", …] }; and the next run from the files as built.
+    run: nextRun,
+    reset: resetDrive,
+    infections: kInfections,
+    switches: kSwitches,
+    recordOffset: null,
+    // Events: "run-start", "run-end" (the run), "drive" (the files), "status", "dialogue", "trap".
+    on(name, fn) { (listeners[name] = listeners[name] || []).push(fn); },
+    traps: [],
     timings: { start: performance.now(), ready: null },
   };
   window.demo = hook;
@@ -313,21 +593,19 @@
     // Everything the emulator loads comes from this folder; its default is another host.
     emu.pathPrefix = new URL(".", location.href).href;
     hook.versions.emulators = emu.version || null;
-    state.textContent = "Loading " + (emulator === "dosbox-x" ? "DOSBox-X" : "DOSBox") + "…";
-    const init = [configuration(), ...(await Promise.all(files.map(fetchFile)))];
-    ci = await (emulator === "dosbox-x" ? emu.dosboxXWorker(init) : emu.dosboxWorker(init));
-    const events = ci.events();
-    events.onFrameSize(onFrameSize);
-    events.onFrame(onFrame);
-    events.onStdout(onStdout);
-    onFrameSize(ci.width(), ci.height());
-    hook.timings.ready = performance.now();
-    state.textContent = "Running " + program + " (click the screen if keys do not arrive).";
-    canvas.focus();
-    resolveReady();
+    state.textContent = "Loading " + backendName + "…";
+    asBuilt = await fetchDrive();
+    drive = new Map(asBuilt);
+    // The record's place: first in the data segment, which is also the stack segment (the small
+    // model), so e_cparhdr + e_ss paragraphs into the file as built.
+    const exe = asBuilt.get("DEMO.EXE");
+    if (program === "DEMO.EXE" && exe.length >= 28)
+      hook.recordOffset = 16 * ((exe[8] | (exe[9] << 8)) + (exe[14] | (exe[15] << 8)));
+    emit("drive", drive);
+    return startRun({});
   }
-  start().catch((error) => {
+  const firstRun = start();
+  firstRun.catch((error) => {
     state.textContent = "The emulator did not start: " + error.message;
-    rejectReady(error);
   });
 })();

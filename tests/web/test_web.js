@@ -40,6 +40,15 @@ function recordOffset(before, after) {
   return hits[0];
 }
 
+// The page's errors but the emulator's traps that the page met itself (it started the emulator
+// again on the same files and said so); those are counted in the output.
+async function unhandledErrors(s) {
+  const traps = await s.page.evaluate(() => window.demo.traps);
+  if (traps.length) console.log("TRAP: the page restarted the emulator " + traps.length + " time(s): " +
+                                traps.map((t) => t.message).join("; "));
+  return s.errors.filter((e) => !traps.some((t) => t.message.includes(e) || e.includes(t.message)));
+}
+
 function report(figures) {
   const file = path.join(wb.OUT_DIR, "figures.json");
   let all = {};
@@ -137,7 +146,8 @@ async function firstStart(name) {
     shot = await s.waitScreen(fonts, (sc) => sc.rowIs(4, kPrompt), "the prompt after a reload");
     expect(shot.rowIs(1, kInstalled), "status row after a reload:\n" + shot.text());
 
-    expect(s.errors.length === 0, "page errors: " + s.errors.join("; "));
+    const errors = await unhandledErrors(s);
+    expect(errors.length === 0, "page errors: " + errors.join("; "));
     const foreign = s.foreignRequests();
     expect(foreign.length === 0, "requests beyond 127.0.0.1: " + foreign.join(" "));
     expect(s.site.log.every((e) => e.status === 200), "requests that failed: " +
@@ -379,6 +389,231 @@ async function onPhone(name) {
   }
 }
 
+// ---- Runs that follow each other, infections, switches, the file's bytes ---------------------
+
+const kAlarm = "Файл C:\\DEMO.EXE заражен вирусом !";
+const kQuestion = "Удалять вирус (Y/N, умлч.-Y)? ";
+const kAtStart = "Вирус расположен в начале файла. Удаление невозможно.";
+const kPressKey = "Нажмите любую клавишу...";
+const kVirusRan = "TEST VIRUS (HARMLESS) RAN FIRST";
+
+// The host's test infector on a copy of `file`: the bytes INFECT.EXE must make in the emulator.
+function hostInfect(file, how) {
+  const tmp = path.join(wb.OUT_DIR, "infect-" + process.pid + ".exe");
+  fs.writeFileSync(tmp, file);
+  require("child_process").execFileSync(process.env.WEB_INFECT_TOOL, [how.split(" ")[0], tmp, ...how.split(" ").slice(1)]);
+  const out = fs.readFileSync(tmp);
+  fs.unlinkSync(tmp);
+  return out;
+}
+
+async function pageState(s) {
+  return s.page.evaluate(() => ({
+    status: window.demo.status, dialogue: window.demo.dialogue, exitCode: window.demo.exitCode,
+    meaning: document.getElementById("meaning").textContent, traps: window.demo.traps.length,
+  }));
+}
+async function waitState(s, predicate, what, timeoutMs = 60000) {
+  const end = Date.now() + timeoutMs;
+  let state;
+  while (Date.now() < end) {
+    state = await pageState(s);
+    if (predicate(state)) return state;
+    await wb.sleep(50);
+  }
+  throw new wb.BenchError("timed out waiting for " + what + ": " + JSON.stringify(state));
+}
+// Drive C as the page shows it (null for a file that is not there).
+async function driveFiles(s) {
+  const files = await s.page.evaluate(() => {
+    const out = {};
+    for (const [name, bytes] of window.demo.drive) {
+      let t = "";
+      for (const b of bytes) t += String.fromCharCode(b);
+      out[name] = btoa(t);
+    }
+    return out;
+  });
+  return Object.fromEntries(Object.entries(files).map(([n, b]) => [n, Buffer.from(b, "base64")]));
+}
+// The offsets the hex panel marks in a file's panel, and what it should mark: each byte of the
+// header and the record that differs from the file as built.
+async function marked(s, name) {
+  return s.page.evaluate((n) => [...document.querySelectorAll('.file[data-name="' + n + '"] mark')]
+    .map((m) => Number(m.dataset.offset)), name);
+}
+function differing(file, built, record) {
+  const out = [];
+  for (const [from, count] of [[0, 28], [record, 35]])
+    for (let i = from; i < from + count; ++i) if (i >= file.length || file[i] !== built[i]) out.push(i);
+  return out;
+}
+
+// A visitor's run: the controls set as the plan says, then the click.
+async function clickRun(s, plan) {
+  await s.page.select("#infect", plan.infect || "");
+  for (const sw of ["/NOANTI", "/NOQUERY", "/NOALARM", "/NOCOPY", "/?"]) {
+    const box = await s.page.$('#switches input[value="' + sw + '"]');
+    const want = (plan.switches || []).includes(sw);
+    if ((await box.evaluate((b) => b.checked)) !== want) await box.click();
+  }
+  await s.page.click("#run-again");
+}
+
+// Rows of text mode that must stand one below the other somewhere on the screen.
+function rowsAt(shot, texts) {
+  for (let r = 1; r + texts.length - 1 <= 25; ++r)
+    if (texts.every((t, i) => shot.rowHas(r + i, t, false))) return r;
+  return 0;
+}
+
+// The steps of a case: how the run starts (load, run, reset), what waits on the screen and the
+// keys that answer it, the status its line must read as, and the files it must leave.
+const kRunCases = {
+  runs: [
+    { start: "load", status: 1, files: (c) => c.onlyRecord("DEMO.EXE") && c.none("DEMO.VIR") },
+    { start: { }, status: 0, files: (c) => c.same("DEMO.EXE", c.installed) },
+    { start: "reset", status: 1, files: (c) => c.onlyRecord("DEMO.EXE") },
+  ],
+  cure: [
+    { start: "load", status: 1 },
+    { start: { infect: "append" }, dialogues: [{ name: "question", screen: [kVirusRan, kAlarm, kQuestion], keys: "y{Enter}" }],
+      timed: "clickToAlarmMs", status: -1,
+      files: (c) => c.same("DEMO.EXE", c.installed) && c.same("DEMO.VIR", c.infected("append")) },
+    { start: {}, status: 0, files: (c) => c.same("DEMO.EXE", c.installed) },
+  ],
+  decline: [
+    { start: "load", status: 1 },
+    { start: { infect: "append" }, dialogues: [{ name: "question", screen: [kAlarm, kQuestion], keys: "n{Enter}" }], status: -8,
+      files: (c) => c.same("DEMO.EXE", c.infected("append")) && c.none("DEMO.VIR") },
+  ],
+  at_start: [
+    { start: "load", status: 1 },
+    { start: { infect: "word e_ip" }, dialogues: [{ name: "question", screen: [kAlarm, kQuestion], keys: "y{Enter}" },
+                                                 { name: "at-start", screen: [kAtStart, kPressKey], keys: " " }], status: -4,
+      files: (c) => c.same("DEMO.EXE", c.infected("word e_ip")) && c.same("DEMO.VIR", c.infected("word e_ip")) },
+  ],
+  switches: [
+    { start: "load", status: 1 },
+    { start: { infect: "append", switches: ["/NOANTI"] }, status: -3,
+      files: (c) => c.same("DEMO.EXE", c.infected("append")) },
+    { start: { switches: ["/NOQUERY"] }, status: -2,
+      files: (c) => c.same("DEMO.EXE", c.installed) && c.same("DEMO.VIR", c.before) },
+    { start: "reset", status: 1 },
+    { start: { infect: "word e_csum", switches: ["/NOQUERY"] },
+      dialogues: [{ name: "at-start", screen: [kAlarm, kAtStart, kPressKey], keys: " " }], status: -4,
+      files: (c) => c.same("DEMO.EXE", c.infected("word e_csum")) && c.same("DEMO.VIR", c.infected("word e_csum")) },
+    { start: "reset", status: 1 },
+    { start: { infect: "append", switches: ["/NOALARM", "/NOCOPY"] }, status: -2,
+      files: (c) => c.same("DEMO.EXE", c.installed) && c.none("DEMO.VIR") },
+    { start: { infect: "tail 3000" }, status: 0, files: (c) => c.same("DEMO.EXE", c.infected("tail 3000")) },
+    { start: { switches: ["/?"] }, status: null, files: (c) => c.same("DEMO.EXE", c.before) },
+  ],
+};
+
+async function runCase(caseName, backend) {
+  const query = kBackends[backend];
+  const fonts = await wb.loadFonts(backend, query);
+  const s = await wb.Session.open(query);
+  const figures = {};
+  try {
+    const built = wb.built("DEMO.EXE");
+    const record = await s.page.evaluate(() => window.demo.recordOffset);
+    let installed = null;
+    let before = null;  // DEMO.EXE as the run started with it
+    let files = await driveFiles(s);
+    for (const [n, step] of kRunCases[caseName].entries()) {
+      const label = caseName + " step " + (n + 1);
+      before = files["DEMO.EXE"];
+      const clicked = Date.now();
+      if (step.start === "reset") await s.page.click("#reset");
+      else if (step.start !== "load") await clickRun(s, step.start);
+      if (step.start !== "load") await waitState(s, (st) => st.exitCode === null, label + ": the next run");
+      for (const d of step.dialogues || []) {
+        await waitState(s, (st) => st.dialogue === d.name, label + ": " + d.name);
+        const shot = await s.waitScreen(fonts, (sc) => rowsAt(sc, d.screen) > 0, label + ": the texts in text mode");
+        if (step.timed && !figures[step.timed]) figures[step.timed] = shot.seenAt - clicked;
+        const st = await pageState(s);
+        expect(/^The alarm|^"The virus sits/.test(st.meaning), label + ": the sentence under the screen: " + st.meaning);
+        await s.type(d.keys);
+      }
+      if (step.status !== null) {
+        const st = await waitState(s, (x) => x.status !== null, label + ": the status line");
+        expect(st.status === step.status, label + ": status line read as " + st.status + ", not " + step.status);
+        expect(st.meaning.startsWith("The status line: "), label + ": the sentence: " + st.meaning);
+        await s.waitScreen(fonts, (sc) => sc.rowIs(2, kSeparator) && sc.rowIs(4, kPrompt), label + ": the prompt");
+        if (caseName === "cure" && step.status === -1 && backend === "dosbox") {
+          await s.page.waitForSelector('.file[data-name="DEMO.VIR"]');
+          await s.page.setViewport({ width: 1340, height: 1640 });
+          await wb.sleep(300);
+          await s.screenshotPage(path.join(wb.OUT_DIR, "web-cure.png"));
+        }
+        await s.type("{Escape}");
+      }
+      const code = await s.exitCode(60000);
+      expect(code === 0, label + ": exit code " + code);
+      files = await driveFiles(s);
+      if (step.status === 1) installed = files["DEMO.EXE"];  // each first start masks anew
+      const c = {
+        installed, before,
+        infected: (how) => hostInfect(before, how),
+        same: (name, want) => {
+          expect(files[name] && files[name].equals(want), label + ": " + name + " is not the file expected (" +
+                 (files[name] ? files[name].length : "none") + " bytes, expected " + want.length + ")");
+          return true;
+        },
+        none: (name) => { expect(!files[name], label + ": " + name + " is on drive C"); return true; },
+        onlyRecord: (name) => {
+          const f = files[name];
+          expect(f.length === built.length, label + ": " + name + " is " + f.length + " bytes");
+          expect(recordOffset(built, f) === record, label + ": the page's record offset " + record);
+          for (let i = 0; i < f.length; ++i)
+            expect(f[i] === built[i] || (i >= record && i < record + 35), label + ": byte " + i + " changed outside the record");
+          return true;
+        },
+      };
+      if (step.files) step.files(c);
+      // The hex panel marks exactly the bytes of the header and the record that differ.
+      for (const name of ["DEMO.EXE", "DEMO.VIR"]) {
+        const want = files[name] ? differing(files[name], built, record) : [];
+        const got = await marked(s, name);
+        expect(JSON.stringify(got) === JSON.stringify(want), label + ": " + name + " marked " + got + ", differing " + want);
+      }
+    }
+    const errors = await unhandledErrors(s);
+    expect(errors.length === 0, "page errors: " + errors.join("; "));
+    if (Object.keys(figures).length) report({ [caseName + "_" + backend]: figures });
+  } finally {
+    await s.close();
+  }
+}
+
+// The emulator's text font shows CP866 when the page loads it: the Cyrillic letters that share
+// their shape with a Latin one are drawn as that Latin letter, give or take a serif (CP437 has
+// accented letters and box lines there: all but one twin differ in 36 or more of 128 pixels,
+// none is identical), and every Cyrillic letter has a glyph of its own.
+async function textFont(backend) {
+  const fonts = await wb.loadFonts(backend, kBackends[backend]);
+  const twins = "АAВBЕEКKМMНHОOРPСCТTХXаaеeоoрpсcхxуy";
+  const far = [];
+  let identical = 0;
+  for (let i = 0; i < twins.length; i += 2) {
+    const a = fonts.text[wb.cp866Bytes(twins[i])[0]], b = fonts.text[lat1(twins[i + 1])];
+    let differ = 0;
+    for (let k = 0; k < a.length; ++k) if (a[k] !== b[k]) ++differ;
+    if (differ > a.length / 16) far.push(twins[i] + " (" + differ + " pixels)");
+    if (differ === 0) ++identical;
+  }
+  expect(far.length === 0, "Cyrillic letters unlike their Latin twins in text mode: " + far.join(", "));
+  expect(identical >= twins.length / 4, "Cyrillic letters drawn exactly as their Latin twins: " + identical);
+  const letters = [];
+  for (let c = 0x80; c <= 0xaf; ++c) letters.push(c);
+  for (let c = 0xe0; c <= 0xf1; ++c) letters.push(c);
+  const shapes = new Set(letters.map((c) => fonts.text[c]));
+  expect(shapes.size === letters.length, "Cyrillic letters share glyphs: " + (letters.length - shapes.size));
+}
+const lat1 = (ch) => ch.charCodeAt(0);
+
 wb.main({
   calibrate_dosbox: () => wb.calibrateInto("dosbox", kBackends.dosbox),
   calibrate_dosboxx_cga: () => wb.calibrateInto("dosboxx_cga", kBackends.dosboxx_cga),
@@ -389,4 +624,7 @@ wb.main({
   cpu_386: () => onCpu("386"),
   phone_dosbox: () => onPhone("dosbox"),
   phone_dosboxx_cga: () => onPhone("dosboxx_cga"),
+  text_font_dosbox: () => textFont("dosbox"),
+  ...Object.fromEntries(Object.keys(kRunCases).flatMap((c) => Object.keys(kBackends).map((b) =>
+    [c + "_" + b, () => runCase(c, b)]))),
 });

@@ -15,9 +15,9 @@ const CHROMIUM = process.env.CHROMIUM || "/usr/bin/chromium";
 const SKIP = 77;
 
 class BenchError extends Error {}
-// The emulator never showed what a case waits for. DOSBox-X in the browser now and then stalls
-// for good right after it boots, while other pages load the machine (seen about once in 25
-// starts at 9 pages at a time, never alone); a case that meets it runs once more in a fresh page.
+// The emulator never showed what a case waits for. A case is not run again after it: a trap of
+// the emulator is the page's to meet (it starts the emulator again and says so), and whatever
+// else stops the screen stops a visitor's page too.
 class Timeout extends BenchError {}
 
 // A missing tool skips the case, unless the web edition is required (CI).
@@ -400,13 +400,9 @@ function main(cases) {
     process.exit(2);
   }
   requireTools();
-  const once = () => cases[name]().catch((e) => {
-    if (!(e instanceof Timeout)) throw e;
-    console.log("RETRY " + name + " in a fresh page: " + e.message.split("\n")[0]);
-    return cases[name]();
-  });
-  once().then(() => { console.log("PASS " + name); process.exit(0); },
+  cases[name]().then(() => { console.log("PASS " + name); process.exit(0); },
                      (e) => { console.error("FAIL " + name + ": " + (e instanceof BenchError ? e.message : e.stack)); process.exit(1); });
 }
 
-module.exports = { BenchError, Session, Screen, Fonts, built, cp866, cp866Bytes, loadFonts, calibrateInto, expect, main, sleep, OUT_DIR };
+module.exports = { BenchError, Session, Screen, Fonts, built, cp866, cp866Bytes, loadFonts, calibrateInto, expect, main, sleep,
+                   serve, launch, OUT_DIR };
