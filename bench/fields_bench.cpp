@@ -1,11 +1,17 @@
-// ParseReal against strtod and FormatReal(…, 10, 4) against snprintf("%10.4f"), on the same
-// 10,000 texts: 1 to 12 significant digits, decimal exponents over the whole Float48 range.
-// And fieldecho's whole echo against the same echo with strtol, strtod and snprintf, on the
-// same 300,000 generated lines, both through the same buffered reading and writing.
+// The conversions against the standard peers a C++ user would pick, on the same inputs:
+// ParseReal against std::from_chars (double) and strtod, FormatReal(…, 10, 4) against
+// std::to_chars (fixed, 4) padded to 10 columns and snprintf("%10.4f"), on the same 10,000
+// texts (1 to 12 significant digits, decimal exponents over the whole Float48 range);
+// ParseInteger and FormatInteger(…, 10) against std::from_chars and std::to_chars (padded) on
+// 10,000 decimal integers. And fieldecho's whole echo against the same echo written with
+// from_chars/to_chars and with strtol/strtod/snprintf, on the same 300,000 generated lines, all
+// through the same buffered reading and writing.
 #include <benchmark/benchmark.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
+#include <charconv>
 #include <random>
 #include <string>
 #include <vector>
@@ -22,7 +28,18 @@ struct Inputs {
   std::vector<CountedString> counted;
   std::vector<Float48> reals;
   std::vector<double> doubles;
+  // Decimal integers of 1 to 10 digits, a quarter of them negative, all within 32 bits.
+  std::vector<std::string> integerTexts;
+  std::vector<CountedString> countedIntegers;
+  std::vector<int32_t> integers;
 };
+
+CountedString CountedOf(const std::string& t) {
+  CountedString c{};
+  c.length = static_cast<uint8_t>(t.size());
+  for (size_t k = 0; k < t.size(); ++k) c.chars[k] = static_cast<uint8_t>(t[k]);
+  return c;
+}
 
 const Inputs& TheInputs() {
   static const Inputs inputs = [] {
@@ -47,9 +64,7 @@ const Inputs& TheInputs() {
       in.texts.push_back(text);
     }
     for (const std::string& t : in.texts) {
-      CountedString c{};
-      c.length = static_cast<uint8_t>(t.size());
-      for (size_t k = 0; k < t.size(); ++k) c.chars[k] = static_cast<uint8_t>(t[k]);
+      const CountedString c = CountedOf(t);
       in.counted.push_back(c);
       Float48 value;
       int16_t error;
@@ -57,6 +72,16 @@ const Inputs& TheInputs() {
       if (error != 0) abort();
       in.reals.push_back(value);
       in.doubles.push_back(strtod(t.c_str(), nullptr));
+    }
+    for (int i = 0; i < kInputs; ++i) {
+      const int digits = 1 + static_cast<int>(rng() % 10);
+      int64_t magnitude = 1 + rng() % 9;
+      for (int d = 1; d < digits; ++d) magnitude = magnitude * 10 + rng() % 10;
+      if (magnitude > INT32_MAX) magnitude /= 10;
+      const int32_t value = static_cast<int32_t>(rng() % 4 == 0 ? -magnitude : magnitude);
+      in.integers.push_back(value);
+      in.integerTexts.push_back(std::to_string(value));
+      in.countedIntegers.push_back(CountedOf(in.integerTexts.back()));
     }
     return in;
   }();
@@ -90,6 +115,29 @@ void BM_Strtod(benchmark::State& state) {
 }
 BENCHMARK(BM_Strtod);
 
+void BM_FromCharsDouble(benchmark::State& state) {
+  const Inputs& in = TheInputs();
+  for (auto _ : state) {
+    for (const std::string& t : in.texts) {
+      double value;
+      const std::from_chars_result r = std::from_chars(t.data(), t.data() + t.size(), value);
+      benchmark::DoNotOptimize(value);
+      benchmark::DoNotOptimize(r);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kInputs);
+}
+BENCHMARK(BM_FromCharsDouble);
+
+// Right-aligned in `width` columns, as FormatInteger and FormatReal give it: the digits by
+// to_chars, moved behind the blanks.
+size_t PadTo(char* text, size_t length, size_t width) {
+  if (length >= width) return length;
+  memmove(text + width - length, text, length);
+  memset(text, ' ', width - length);
+  return width;
+}
+
 void BM_FormatReal(benchmark::State& state) {
   const Inputs& in = TheInputs();
   for (auto _ : state) {
@@ -116,6 +164,79 @@ void BM_Snprintf(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kInputs);
 }
 BENCHMARK(BM_Snprintf);
+
+void BM_ToCharsFixed4(benchmark::State& state) {
+  const Inputs& in = TheInputs();
+  for (auto _ : state) {
+    for (double v : in.doubles) {
+      char text[64];
+      const std::to_chars_result r =
+          std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 4);
+      size_t n = PadTo(text, static_cast<size_t>(r.ptr - text), 10);
+      benchmark::DoNotOptimize(n);
+      benchmark::DoNotOptimize(text);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kInputs);
+}
+BENCHMARK(BM_ToCharsFixed4);
+
+void BM_ParseInteger(benchmark::State& state) {
+  const Inputs& in = TheInputs();
+  for (auto _ : state) {
+    for (const CountedString& c : in.countedIntegers) {
+      int32_t value;
+      int16_t error;
+      Numbers::ParseInteger(c, value, error);
+      benchmark::DoNotOptimize(value);
+      benchmark::DoNotOptimize(error);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kInputs);
+}
+BENCHMARK(BM_ParseInteger);
+
+void BM_FromCharsInt(benchmark::State& state) {
+  const Inputs& in = TheInputs();
+  for (auto _ : state) {
+    for (const std::string& t : in.integerTexts) {
+      int32_t value;
+      const std::from_chars_result r = std::from_chars(t.data(), t.data() + t.size(), value);
+      benchmark::DoNotOptimize(value);
+      benchmark::DoNotOptimize(r);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kInputs);
+}
+BENCHMARK(BM_FromCharsInt);
+
+void BM_FormatInteger(benchmark::State& state) {
+  const Inputs& in = TheInputs();
+  for (auto _ : state) {
+    for (int32_t v : in.integers) {
+      CountedString text;
+      Numbers::FormatInteger(v, 10, text);
+      benchmark::DoNotOptimize(text);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kInputs);
+}
+BENCHMARK(BM_FormatInteger);
+
+void BM_ToCharsInt(benchmark::State& state) {
+  const Inputs& in = TheInputs();
+  for (auto _ : state) {
+    for (int32_t v : in.integers) {
+      char text[16];
+      const std::to_chars_result r = std::to_chars(text, text + sizeof text, v);
+      size_t n = PadTo(text, static_cast<size_t>(r.ptr - text), 10);
+      benchmark::DoNotOptimize(n);
+      benchmark::DoNotOptimize(text);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kInputs);
+}
+BENCHMARK(BM_ToCharsInt);
 
 // 300,000 lines as a user types them: a word, an integer (decimal, sometimes hexadecimal, some
 // beyond 16 bits) and a real (plain, with decimals, with an exponent), separated by blanks or
@@ -210,6 +331,54 @@ struct LibcEcho {
   }
 };
 
+// The same echo as a C++ user would write it with <charconv>: fields as ranges of the line, no
+// copies; the integer by from_chars (base 16 after '$', low 16 bits kept), the real by
+// from_chars, both columns by to_chars padded to 10, straight into the output.
+struct CharconvEcho {
+  int16_t intValue = 0;
+  double realValue = 0;
+
+  static bool NextField(const CountedString& line, size_t& at, const char*& field, size_t& length) {
+    while (at < line.length && line.chars[at] == ' ') ++at;
+    if (at >= line.length) return false;
+    const size_t start = at;
+    while (at < line.length && line.chars[at] != ' ' && line.chars[at] != ',') ++at;
+    field = reinterpret_cast<const char*>(line.chars + start);
+    length = at - start;
+    if (at < line.length && line.chars[at] == ',') ++at;
+    return true;
+  }
+
+  void operator()(const CountedString& line, FieldEcho::EchoOutput& output) {
+    const char* field;
+    size_t at = 0;
+    size_t length = 0;
+    if (NextField(line, at, field, length)) {
+      output.Append(reinterpret_cast<const uint8_t*>(field), length);
+      if (NextField(line, at, field, length)) {
+        const bool hex = length > 0 && field[0] == '$';
+        int32_t value = 0;
+        const std::from_chars_result r =
+            std::from_chars(field + hex, field + length, value, hex ? 16 : 10);
+        intValue = r.ec == std::errc() && r.ptr == field + length ? static_cast<int16_t>(value) : 0;
+        if (NextField(line, at, field, length)) {
+          double real = 0;
+          const std::from_chars_result d = std::from_chars(field, field + length, real);
+          realValue = d.ec == std::errc() && d.ptr == field + length ? real : 0;
+        }
+      }
+    }
+    char numbers[400];
+    const std::to_chars_result i = std::to_chars(numbers, numbers + 16, intValue);
+    size_t n = PadTo(numbers, static_cast<size_t>(i.ptr - numbers), 10);
+    const std::to_chars_result d = std::to_chars(numbers + n, numbers + sizeof numbers - 1,
+                                                 realValue, std::chars_format::fixed, 4);
+    n += PadTo(numbers + n, static_cast<size_t>(d.ptr - (numbers + n)), 10);
+    numbers[n++] = '\n';
+    output.Append(reinterpret_cast<const uint8_t*>(numbers), n);
+  }
+};
+
 template <typename Echo>
 void EchoBenchmark(benchmark::State& state) {
   const std::string& text = EchoInput();
@@ -227,6 +396,9 @@ void EchoBenchmark(benchmark::State& state) {
 
 void BM_EchoFieldecho(benchmark::State& state) { EchoBenchmark<FieldEcho::ProgramEcho>(state); }
 BENCHMARK(BM_EchoFieldecho)->Unit(benchmark::kMillisecond);
+
+void BM_EchoCharconv(benchmark::State& state) { EchoBenchmark<CharconvEcho>(state); }
+BENCHMARK(BM_EchoCharconv)->Unit(benchmark::kMillisecond);
 
 void BM_EchoLibc(benchmark::State& state) { EchoBenchmark<LibcEcho>(state); }
 BENCHMARK(BM_EchoLibc)->Unit(benchmark::kMillisecond);
