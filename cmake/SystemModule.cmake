@@ -45,18 +45,33 @@ function(system_stage_headers folder prefix)
   endforeach()
 endfunction()
 
-# system_module(<name> [HEADERS_ONLY] [DEPENDS <modules>...] [INTERNAL <headers>...]): the
-# current folder as a module. Its sources are every .cpp there (none with HEADERS_ONLY), its
-# public headers every .h but the INTERNAL ones, which only its own sources and the unit tests
-# that link it see.
+# system_module(<name> [HEADERS_ONLY] [DEPENDS <modules>...] [INTERNAL <headers>...]
+#               [PER_BUILD <headers>...]): the current folder as a module. Its sources are every
+# .cpp there (none with HEADERS_ONLY), its public headers every .h but the INTERNAL ones, which
+# only its own sources and the unit tests that link it see. A PER_BUILD header is one choice
+# that each build makes its own way, in one file per build: host/<header> for the host variants
+# (tests and tools), dos/<header> for the DOS one. Only the module's own sources see it, as
+# "<name>/<header>"; commands that compile the sources themselves add
+# -I${SYSTEM_INCLUDE_ROOT}/<name>-host or -dos.
 function(system_module name)
-  cmake_parse_arguments(PARSE_ARGV 1 mod "HEADERS_ONLY" "" "DEPENDS;INTERNAL")
+  cmake_parse_arguments(PARSE_ARGV 1 mod "HEADERS_ONLY" "" "DEPENDS;INTERNAL;PER_BUILD")
   set(sources)
   if(NOT mod_HEADERS_ONLY)
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
   system_module_headers(${name} DEPENDS ${mod_DEPENDS} INTERNAL ${mod_INTERNAL})
   set_target_properties(${name}_headers PROPERTIES SYSTEM_SOURCES "${sources}")
+  foreach(build host dos)
+    set(chosen)
+    foreach(header ${mod_PER_BUILD})
+      list(APPEND chosen ${CMAKE_CURRENT_SOURCE_DIR}/${build}/${header})
+    endforeach()
+    if(chosen)
+      system_stage_headers(${SYSTEM_INCLUDE_ROOT}/${name}-${build} ${name} ${chosen})
+      set_target_properties(${name}_headers PROPERTIES
+        SYSTEM_PER_BUILD_${build} ${SYSTEM_INCLUDE_ROOT}/${name}-${build})
+    endif()
+  endforeach()
   system_variant(${name} host "${sources}" ${mod_DEPENDS})
   system_variant(${name} tool "${sources}" ${mod_DEPENDS})
   system_variant(${name} dos "${sources}" ${mod_DEPENDS})
@@ -125,6 +140,14 @@ function(system_variant name variant sources)
     target_link_libraries(${target} ${scope} ${name}_headers)
     if(sources)
       system_internal_headers(${target} ${name})
+      set(build host)
+      if(variant STREQUAL "dos")
+        set(build dos)
+      endif()
+      get_target_property(per_build ${name}_headers SYSTEM_PER_BUILD_${build})
+      if(per_build)
+        target_include_directories(${target} PRIVATE ${per_build})
+      endif()
     endif()
   endif()
   if(sources AND NOT variant STREQUAL "dos")

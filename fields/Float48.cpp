@@ -1,6 +1,8 @@
 // Float48 arithmetic on integer significands, every operation ending in one rounding routine.
 #include "fields/Float48.h"
 
+#include "fields/ConversionForm.h"
+
 namespace Numbers {
 
 namespace {
@@ -12,8 +14,8 @@ constexpr uint64_t kHiddenBit = uint64_t(1) << 39;
 // 39 fraction bits).
 constexpr int16_t kUnitExponent = kBias + 39;
 constexpr uint8_t kMaxExponent = 255;
-// A quotient of significands is found 23 bits at a time: 40-bit dividends shifted by 23 still
-// fit 64 bits, and two steps give more than the 41 bits that rounding needs.
+// A quotient of significands is found 23 bits at a time (Quotient): 40-bit dividends shifted by
+// 23 still fit 64 bits, and two steps give more than the 41 bits that rounding needs.
 constexpr int16_t kQuotientStep = 23;
 
 // 10^(4k), k = 0..9, each rounded once from its exact value.
@@ -81,9 +83,24 @@ constexpr void TimesTen(Float48& value, bool& overflow) {
 // Every 10^n, n = 0..38, that scaling uses, formed at compile time by the rule itself: T[n div 4]
 // multiplied by ten n mod 4 times, each step rounded. Taking them from a table spares up to three
 // rounded steps per conversion.
+//
 struct PowerTable {
   Float48 powers[39];
 };
+
+// floor(2^80 / divisor) by long division, one bit a step (compile time only).
+constexpr uint64_t Reciprocal(uint64_t divisor) {
+  uint64_t quotient = 0, rest = 1;  // the dividend's leading 1, then 80 zeros
+  for (int16_t bit = 0; bit != 80; ++bit) {
+    rest <<= 1;
+    quotient <<= 1;
+    if (rest >= divisor) {
+      rest -= divisor;
+      quotient |= 1;
+    }
+  }
+  return quotient;
+}
 
 constexpr PowerTable BuildPowers() {
   PowerTable table{};
@@ -96,6 +113,73 @@ constexpr PowerTable BuildPowers() {
 }
 
 constexpr PowerTable kPowers = BuildPowers();
+
+// For dividing by each power, R = floor(2^80 / B) of its significand B (2^39 <= B < 2^40): a
+// quotient then costs two multiplications instead of two divisions (DividedByPower).
+struct ReciprocalTable {
+  uint64_t reciprocals[39];
+};
+
+constexpr ReciprocalTable BuildReciprocals() {
+  ReciprocalTable table{};
+  for (int16_t n = 0; n != 39; ++n)
+    table.reciprocals[n] = Reciprocal(Significand(kPowers.powers[n]));
+  return table;
+}
+
+constexpr ReciprocalTable kReciprocals = BuildReciprocals();
+
+// floor(dividend × 2^46 / divisor) for a dividend below 2^41 and a 40-bit divisor, in two steps
+// of 23 quotient bits each, so that every dividend fits 64 bits. On the 386 each division is the
+// run-time's shift-and-subtract routine: once per conversion, never per digit.
+constexpr int16_t kQuotientBits = 2 * kQuotientStep;
+constexpr uint64_t Quotient(uint64_t dividend, uint64_t divisor) {
+  dividend <<= kQuotientStep;
+  const uint64_t high = dividend / divisor;
+  return high << kQuotientStep | (dividend % divisor << kQuotientStep) / divisor;
+}
+
+// floor(a × b / 2^32) for a, b below 2^41, from 32 × 32-bit pieces (the 386 has no wider
+// multiplication); exact, since the pieces dropped are below 2^32 and add no carry past it.
+constexpr uint64_t ProductHigh(uint64_t a, uint64_t b) {
+  const uint32_t a0 = static_cast<uint32_t>(a), a1 = static_cast<uint32_t>(a >> 32);
+  const uint32_t b0 = static_cast<uint32_t>(b), b1 = static_cast<uint32_t>(b >> 32);
+  return (uint64_t(a0) * b0 >> 32) + uint64_t(a1) * b0 + uint64_t(a0) * b1 +
+         (uint64_t(a1 * b1) << 32);
+}
+
+// floor(dividend × 2^41 / B) for the significand B of 10^n and a dividend below 2^40: exact.
+// With R = 2^80 / B − e (0 <= e < 1), floor(dividend × R / 2^39) falls short of the quotient by
+// dividend × e / 2^39 < 2, so at most by 2; the remainder dividend × 2^41 − q × B then lies in
+// 0 .. 3B, below 2^42, and is exact in 64 bits however far each product wraps. Each B it holds
+// takes one more unit into q.
+constexpr uint64_t DividedByPower(uint64_t dividend, int16_t n) {
+  const uint64_t divisor = Significand(kPowers.powers[n]);
+  uint64_t quotient = ProductHigh(dividend, kReciprocals.reciprocals[n]) >> 7;
+  uint64_t rest = (dividend << 41) - quotient * divisor;
+  if (rest >= divisor) {
+    rest -= divisor;
+    ++quotient;
+  }
+  if (rest >= divisor) ++quotient;
+  return quotient;
+}
+
+// significand × 2^scale × 10^n (n >= 0) or ÷ 10^-n (n < 0), n = -38..38, rounded once. The
+// significand must have its leading 1 at bit 39 for a quotient to keep the 41 bits rounding
+// needs.
+constexpr void ScaleParts(uint64_t significand, int16_t scale, uint8_t sign, int16_t n,
+                          Float48& result, bool& overflow) {
+  const Float48& power = kPowers.powers[n < 0 ? -n : n];
+  const int16_t scaleOfPower = power.bytes[0] - kUnitExponent;
+  if (n < 0) {
+    RoundTo(DividedByPower(significand, static_cast<int16_t>(-n)), scale - scaleOfPower - 41, sign,
+            result, overflow);
+  } else {
+    RoundTo(ProductHigh(significand, Significand(power)), scale + scaleOfPower + 32, sign, result,
+            overflow);
+  }
+}
 
 }  // namespace
 
@@ -138,15 +222,9 @@ void Float48Round(const Float48& value, int32_t& result) {
 }
 
 void Float48Multiply(const Float48& a, const Float48& b, Float48& product, bool& overflow) {
-  const uint64_t sa = Significand(a);
-  const uint64_t sb = Significand(b);
-  const uint32_t a0 = static_cast<uint32_t>(sa), a1 = static_cast<uint32_t>(sa >> 32);
-  const uint32_t b0 = static_cast<uint32_t>(sb), b1 = static_cast<uint32_t>(sb >> 32);
-  // The 80-bit product without its low 32 bits, from 32 × 32-bit pieces.
-  const uint64_t high =
-      (uint64_t(a0) * b0 >> 32) + uint64_t(a1) * b0 + uint64_t(a0) * b1 + (uint64_t(a1 * b1) << 32);
-  RoundTo(high, a.bytes[0] + b.bytes[0] - 2 * kUnitExponent + 32, Sign(a) ^ Sign(b), product,
-          overflow);
+  // The 80-bit product without its low 32 bits.
+  RoundTo(ProductHigh(Significand(a), Significand(b)),
+          a.bytes[0] + b.bytes[0] - 2 * kUnitExponent + 32, Sign(a) ^ Sign(b), product, overflow);
 }
 
 void Float48Divide(const Float48& a, const Float48& b, Float48& quotient, bool& overflow) {
@@ -155,12 +233,7 @@ void Float48Divide(const Float48& a, const Float48& b, Float48& quotient, bool& 
     overflow = true;
     return SetZero(quotient);
   }
-  // Two steps of 23 quotient bits each, so that every dividend fits 64 bits. On the 386 each
-  // division is the run-time's shift-and-subtract routine: once per conversion, never per digit.
-  const uint64_t dividend = Significand(a) << kQuotientStep;
-  const uint64_t high = dividend / divisor;
-  const uint64_t low = (dividend % divisor << kQuotientStep) / divisor;
-  RoundTo(high << kQuotientStep | low, a.bytes[0] - b.bytes[0] - 2 * kQuotientStep,
+  RoundTo(Quotient(Significand(a), divisor), a.bytes[0] - b.bytes[0] - kQuotientBits,
           Sign(a) ^ Sign(b), quotient, overflow);
 }
 
@@ -186,12 +259,27 @@ void Float48Times10(Float48& value, bool& overflow) { TimesTen(value, overflow);
 void Float48PowerOfTen(int16_t n, Float48& power) { power = kPowers.powers[n]; }
 
 void Float48Scale(Float48& value, int16_t n, bool& overflow) {
-  Float48 power;
-  Float48PowerOfTen(n < 0 ? -n : n, power);
-  if (n < 0) {
-    Float48Divide(value, power, value, overflow);
+  if constexpr (kFastConversions) {
+    ScaleParts(Significand(value), value.bytes[0] - kUnitExponent, Sign(value), n, value, overflow);
   } else {
-    Float48Multiply(value, power, value, overflow);
+    const Float48& power = kPowers.powers[n < 0 ? -n : n];
+    if (n < 0) {
+      Float48Divide(value, power, value, overflow);
+    } else {
+      Float48Multiply(value, power, value, overflow);
+    }
+  }
+}
+
+void Float48ScaleWhole(uint64_t whole, int16_t n, Float48& result, bool& overflow) {
+  if constexpr (kFastConversions) {
+    if (whole == 0) return SetZero(result);
+    // Exact below 2^40: only the leading 1 moves to bit 39.
+    const int16_t shift = static_cast<int16_t>(__builtin_clzll(whole) - 24);
+    ScaleParts(whole << shift, static_cast<int16_t>(-shift), 0, n, result, overflow);
+  } else {
+    Float48FromWhole(whole, result);
+    Float48Scale(result, n, overflow);
   }
 }
 

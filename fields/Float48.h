@@ -46,5 +46,8 @@ void Float48Times10(Float48& value, bool& overflow);
 void Float48PowerOfTen(int16_t n, Float48& power);
 // value × 10^n for n >= 0, value ÷ 10^-n for n < 0 (n = -38..38), one rounded operation.
 void Float48Scale(Float48& value, int16_t n, bool& overflow);
+// whole × 10^n for a whole number below 2^40, the same bits as Float48FromWhole (exact there)
+// followed by Float48Scale, without the value in between.
+void Float48ScaleWhole(uint64_t whole, int16_t n, Float48& result, bool& overflow);
 
 }  // namespace Numbers

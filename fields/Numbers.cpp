@@ -1,6 +1,8 @@
 // Parsing and printing of integers and Float48 reals, every real step a rounded Float48 one.
 #include "fields/Numbers.h"
 
+#include "fields/ConversionForm.h"
+
 namespace Numbers {
 
 namespace {
@@ -19,8 +21,6 @@ constexpr int16_t kMaxScale = 38;
 // Below this a decimal exponent is applied in two steps (no power beyond 10^38 exists).
 constexpr int16_t kScaleStep = -36;
 constexpr int16_t kMaxDecimals = 11;
-constexpr int16_t kDigitCount = 12;
-constexpr uint64_t kFractionMask = (uint64_t(1) << 39) - 1;
 
 // 0..15 for a hexadecimal digit, kNotADigit for anything else.
 uint8_t DigitValue(uint8_t c) {
@@ -33,66 +33,122 @@ uint8_t DigitValue(uint8_t c) {
 // A whole number from `i` on (0-based; the text's blanks already behind): an optional sign, then
 // decimal digits, or "$" and hexadecimal digits. Leaves `i` at the first character that cannot
 // continue the number; an error sets `error` to its 1-based position.
-void ScanWhole(const CountedString& text, int16_t& i, int32_t& value, int16_t& error) {
-  const int16_t length = text.length;
+void ScanWhole(const uint8_t* chars, int16_t length, int16_t& i, int32_t& value, int16_t& error) {
   // Nothing left, nothing behind the sign or behind the "$": each is a number without digits.
-  const uint8_t first = i != length ? text.chars[i] : 0;
+  const uint8_t first = i != length ? chars[i] : 0;
   const bool negative = first == '-';
   if (negative || first == '+') ++i;
-  const bool hexadecimal = i != length && text.chars[i] == '$';
-  i += hexadecimal;
-  const uint8_t radix = hexadecimal ? 16 : 10;
-  const int16_t start = i;
   uint32_t magnitude = 0;
-  for (; i != length; ++i) {
-    const uint8_t digit = DigitValue(text.chars[i]);
-    if (digit >= radix) break;
-    if (magnitude >= kDigitLimit) {
+  int16_t start = i;
+  if (i != length && chars[i] == '$') {
+    start = ++i;
+    for (; i != length; ++i) {
+      const uint8_t digit = DigitValue(chars[i]);
+      if (digit == kNotADigit) break;
+      if (magnitude >= kDigitLimit) {
+        error = i + 1;
+        return;
+      }
+      magnitude = magnitude * 16 + digit;
+    }
+    if (i == start) {
       error = i + 1;
       return;
     }
-    magnitude = magnitude * radix + digit;
-  }
-  // No digit at all, or a decimal number beyond the signed 32-bit range.
-  if (i == start || (!hexadecimal && magnitude > (negative ? 0x80000000u : 0x7FFFFFFFu))) {
-    error = i + 1;
-    return;
+  } else {
+    // The limit cannot be reached before the tenth digit (99,999,999 is below 2^28), so the
+    // first nine need no test.
+    const int16_t unchecked = length - i > 9 ? i + 9 : length;
+    uint8_t digit = 0;
+    while (i != unchecked && (digit = chars[i] - '0') <= 9) {
+      magnitude = magnitude * 10 + digit;
+      ++i;
+    }
+    if (i == unchecked) {
+      for (; i != length && (digit = chars[i] - '0') <= 9; ++i) {
+        if (magnitude >= kDigitLimit) {
+          error = i + 1;
+          return;
+        }
+        magnitude = magnitude * 10 + digit;
+      }
+    }
+    // No digit at all, or a number beyond the signed 32-bit range.
+    if (i == start || magnitude > (negative ? 0x80000000u : 0x7FFFFFFFu)) {
+      error = i + 1;
+      return;
+    }
   }
   value = static_cast<int32_t>(negative ? 0u - magnitude : magnitude);
 }
 
-void SkipBlanks(const CountedString& text, int16_t& i) {
-  while (i != text.length && text.chars[i] == kBlank) ++i;
+void SkipBlanks(const uint8_t* chars, int16_t length, int16_t& i) {
+  while (i != length && chars[i] == kBlank) ++i;
+}
+
+// "00" to "99": two digits a step.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The decimal digits of `value` (none for 0) in front of `end`; returns the first.
+uint8_t* PutDigits(uint32_t value, uint8_t* end) {
+  if constexpr (kFastConversions) {
+    for (; value >= 100; value /= 100) {
+      const char* pair = kDigitPairs + 2 * (value % 100);
+      *--end = static_cast<uint8_t>(pair[1]);
+      *--end = static_cast<uint8_t>(pair[0]);
+    }
+    if (value >= 10) {
+      *--end = static_cast<uint8_t>(kDigitPairs[2 * value + 1]);
+      *--end = static_cast<uint8_t>(kDigitPairs[2 * value]);
+      return end;
+    }
+  }
+  for (; value != 0; value /= 10) *--end = static_cast<uint8_t>('0' + value % 10);
+  return end;
 }
 
 // Appends `count` bytes right-aligned in `width` columns. A width beyond the text's capacity
 // gives fewer blanks, never fewer digits.
 void AppendAligned(const uint8_t* chars, int16_t count, int16_t width, CountedString& text) {
-  for (int16_t column = count; column < width && text.length + count < 255; ++column) {
-    AppendChar(text, kBlank);
-  }
-  while (count-- > 0) AppendChar(text, *chars++);
+  int16_t blanks = width > count ? width - count : 0;
+  const int16_t room = 255 - text.length;
+  if (blanks + count > room) blanks = room > count ? room - count : 0;
+  uint8_t* out = text.chars + text.length;
+  for (int16_t k = 0; k != blanks; ++k) *out++ = kBlank;
+  // More than the room left cannot come: the longest text has 52 bytes.
+  const int16_t kept = count < room - blanks ? count : room - blanks;
+  for (int16_t k = 0; k != kept; ++k) *out++ = chars[k];
+  text.length = static_cast<uint8_t>(out - text.chars);
 }
+
+constexpr uint64_t kPowersOfTen[12] = {1,         10,         100,         1000,
+                                       10000,     100000,     1000000,     10000000,
+                                       100000000, 1000000000, 10000000000, 100000000000};
+// 5^11: ten to the eleventh without its factor 2^11.
+constexpr uint64_t kFiveToTheEleventh = 48828125;
+constexpr uint32_t kHundredMillion = 100000000;
 
 }  // namespace
 
 void AppendInteger(int32_t value, int16_t width, CountedString& text) {
   uint8_t chars[11];
-  uint8_t* first = chars + sizeof chars;
-  uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : value;
-  do {
-    *--first = static_cast<uint8_t>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
+  uint8_t* const end = chars + sizeof chars;
+  const uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : value;
+  uint8_t* first = magnitude != 0 ? PutDigits(magnitude, end) : end - 1;
+  if (magnitude == 0) *first = '0';
   if (value < 0) *--first = '-';
-  AppendAligned(first, static_cast<int16_t>(chars + sizeof chars - first), width, text);
+  AppendAligned(first, static_cast<int16_t>(end - first), width, text);
 }
 
 void AppendReal(const Float48& value, int16_t width, int16_t decimals, CountedString& text) {
   const int16_t places = decimals < 0 ? 0 : decimals > kMaxDecimals ? kMaxDecimals : decimals;
-  // The twelve digits from digits[1] on; digits[0] takes a carry out of the first one.
-  uint8_t digits[1 + kDigitCount] = {};
-  int16_t exponent = 0;  // of digits[1]
+  // The twelve digits D0..D11 as one number (10^11 <= digits < 10^12, or 0 for a zero) and the
+  // decimal exponent of D0.
+  uint64_t digits = 0;
+  int16_t exponent = 0;
   if (!Float48IsZero(value)) {
     const int16_t binary = Float48Exponent(value) + 1;        // |value| < 2^binary
     exponent = static_cast<int16_t>((77 * binary + 5) >> 8);  // about log10(2^binary), floored
@@ -105,63 +161,77 @@ void AppendReal(const Float48& value, int16_t width, int16_t decimals, CountedSt
       Float48Times10(w, overflow);
       --exponent;
     }
-    // w in fixed point with 39 fraction bits; the digits are cut off, not rounded.
-    uint64_t fixed = Float48Significand(w) << Float48Exponent(w);
-    for (uint8_t i = 1; i <= kDigitCount; ++i) {
-      digits[i] = static_cast<uint8_t>(fixed >> 39);
-      fixed = (fixed & kFractionMask) * 10;
-    }
+    // w in fixed point with 39 fraction bits (below 2^43). Its digits, cut off, not rounded, are
+    // those of floor(w × 10^11) = floor(fixed × 5^11 / 2^28), taken in two parts so that no
+    // product passes 64 bits.
+    const uint64_t fixed = Float48Significand(w) << Float48Exponent(w);
+    const uint64_t low = fixed & ((uint64_t(1) << 28) - 1);
+    digits = (fixed >> 28) * kFiveToTheEleventh + (low * kFiveToTheEleventh >> 28);
   }
-  // The first `shown` digits reach the text; the next one rounds them, unless not even the
-  // first digit reaches it.
+  // The first `shown` digits reach the text, rounded by the next one (a carry past D0 gives one
+  // digit more); `zeros` digits past the eleventh follow them. Read so, they are the value times
+  // 10^places, whatever the carry did to the exponent.
   int16_t shown = places + exponent + 1;
-  if (shown > kMaxDecimals) shown = kMaxDecimals;
-  if (shown < 0) {
-    shown = 0;
-  } else if (digits[shown + 1] >= 5) {
-    uint8_t* carry = digits + shown;
-    while (*carry == 9) *carry-- = 0;
-    ++*carry;
+  int16_t zeros = 0;
+  uint64_t kept = 0;
+  if (shown > kMaxDecimals) {
+    zeros = shown - kMaxDecimals;
+    shown = kMaxDecimals;
   }
-  for (int16_t i = shown + 1; i <= kDigitCount; ++i) digits[i] = 0;
-  const uint8_t* first = digits + 1;
-  if (digits[0] != 0) {
+  if (shown >= 0) kept = (digits / kPowersOfTen[kMaxDecimals - shown] + 5) / 10;
+  // Sign, up to 39 integer digits, point, up to 11 places; written from the end.
+  uint8_t chars[56];
+  uint8_t* const end = chars + sizeof chars;
+  uint8_t* first = end - zeros;
+  for (uint8_t* p = first; p != end; ++p) *p = '0';
+  if (kept >= kHundredMillion) {
+    uint8_t* const low = first - 8;
+    first = PutDigits(static_cast<uint32_t>(kept % kHundredMillion), first);
+    while (first != low) *--first = '0';
+    kept /= kHundredMillion;
+  }
+  first = PutDigits(static_cast<uint32_t>(kept), first);
+  // At least one digit before the point.
+  while (end - first <= places) *--first = '0';
+  if (places > 0) {
+    // The integer digits move one place to the front to make room for the point.
+    uint8_t* const point = end - places - 1;
+    for (uint8_t* p = first - 1; p != point; ++p) *p = p[1];
+    *point = '.';
     --first;
-    ++exponent;
   }
-  // Sign, up to 39 integer digits, point, up to 11 places.
-  uint8_t chars[52];
-  uint8_t* out = chars;
-  if (Float48IsNegative(value)) *out++ = '-';
-  // Place p (p > 0 before the point, p < 0 behind it) shows digit exponent - p.
-  for (int16_t p = exponent < 0 ? 0 : exponent; p >= -places; --p) {
-    const uint16_t i = exponent - p;
-    *out++ = static_cast<uint8_t>('0' + (i < kDigitCount ? first[i] : 0));
-    if (p == 0 && places > 0) *out++ = '.';
-  }
-  AppendAligned(chars, static_cast<int16_t>(out - chars), width, text);
+  if (Float48IsNegative(value)) *--first = '-';
+  AppendAligned(first, static_cast<int16_t>(end - first), width, text);
 }
 
 void ParseInteger(const CountedString& text, int32_t& value, int16_t& errorPosition) {
+  ParseInteger(text.chars, text.length, value, errorPosition);
+}
+
+void ParseInteger(const uint8_t* chars, uint8_t length, int32_t& value, int16_t& errorPosition) {
   int16_t i = 0;
   int16_t error = 0;
   int32_t number = 0;
-  SkipBlanks(text, i);
-  ScanWhole(text, i, number, error);
-  if (error == 0 && i != text.length) error = i + 1;
+  SkipBlanks(chars, length, i);
+  ScanWhole(chars, length, i, number, error);
+  if (error == 0 && i != length) error = i + 1;
   value = error == 0 ? number : 0;
   errorPosition = error;
 }
 
 void ParseReal(const CountedString& text, Float48& value, int16_t& errorPosition) {
-  const int16_t length = text.length;
+  ParseReal(text.chars, text.length, value, errorPosition);
+}
+
+void ParseReal(const uint8_t* chars, uint8_t textLength, Float48& value, int16_t& errorPosition) {
+  const int16_t length = textLength;
   int16_t i = 0;
   int16_t error = 0;
   bool negative = false;
-  SkipBlanks(text, i);
+  SkipBlanks(chars, length, i);
   if (i != length) {
-    negative = text.chars[i] == '-';
-    if (negative || text.chars[i] == '+') ++i;
+    negative = chars[i] == '-';
+    if (negative || chars[i] == '+') ++i;
   }
   // The digits, point left out, as one whole number: exact while below 2^40, where every Float48
   // step of value × 10 + digit is exact too; from there on in rounded Float48 steps, with
@@ -171,9 +241,9 @@ void ParseReal(const CountedString& text, Float48& value, int16_t& errorPosition
   const int16_t first = i;
   int16_t point = -1;
   for (; i != length; ++i) {
-    const uint8_t digit = text.chars[i] - '0';
+    const uint8_t digit = chars[i] - '0';
     if (digit > 9) {
-      if (text.chars[i] != '.' || point >= 0) break;
+      if (chars[i] != '.' || point >= 0) break;
       point = i;
       continue;
     }
@@ -193,25 +263,29 @@ void ParseReal(const CountedString& text, Float48& value, int16_t& errorPosition
       break;
     }
   }
-  if (exact != kRounded) Float48FromWhole(exact, result);
   const int16_t fractionDigits = point >= 0 ? i - point - 1 : 0;
   // A point alone is a number, a sign alone is not.
   if (error == 0 && i == first) error = i + 1;
   int32_t exponent = 0;
-  if (error == 0 && i != length && (text.chars[i] | 0x20) == 'e') {
+  if (error == 0 && i != length && (chars[i] | 0x20) == 'e') {
     ++i;
-    ScanWhole(text, i, exponent, error);
+    ScanWhole(chars, length, i, exponent, error);
     if (error == 0 && (exponent < -kMaxExponent || exponent > kMaxExponent)) error = i + 1;
   }
   if (error == 0) {
     int16_t scale = static_cast<int16_t>(exponent - fractionDigits);
-    bool overflow = scale < kMinScale || scale > kMaxScale;
-    if (!overflow && scale < kScaleStep) {
-      Float48Scale(result, kScaleStep, overflow);
-      scale -= kScaleStep;
+    bool overflow = scale < kMinScale || scale > kMaxScale || i != length;
+    if (!overflow) {
+      // Below 10^-36 in two steps (no power beyond 10^38 exists).
+      const int16_t step = scale < kScaleStep ? kScaleStep : scale;
+      if (exact != kRounded) {
+        Float48ScaleWhole(exact, step, result, overflow);
+      } else {
+        Float48Scale(result, step, overflow);
+      }
+      if (step != scale) Float48Scale(result, scale - step, overflow);
     }
-    if (!overflow && scale != 0) Float48Scale(result, scale, overflow);
-    if (overflow || i != length) error = i + 1;
+    if (overflow) error = i + 1;
   }
   if (error != 0) {
     Float48FromWhole(0, result);

@@ -1,0 +1,10 @@
+// The host's form of the conversions: speed first. Dividing by a power of ten through its
+// reciprocal, digits printed two at a time and read eight at a time cost tables and code that
+// the host has room for.
+#pragma once
+
+namespace Numbers {
+
+constexpr bool kFastConversions = true;
+
+}  // namespace Numbers
