@@ -118,9 +118,11 @@ BENCHMARK(BM_Strtod);
 void BM_FromCharsDouble(benchmark::State& state) {
   const Inputs& in = TheInputs();
   for (auto _ : state) {
-    for (const std::string& t : in.texts) {
+    // The very bytes ParseReal reads, where it reads them.
+    for (const CountedString& c : in.counted) {
+      const char* text = reinterpret_cast<const char*>(c.chars);
       double value;
-      const std::from_chars_result r = std::from_chars(t.data(), t.data() + t.size(), value);
+      const std::from_chars_result r = std::from_chars(text, text + c.length, value);
       benchmark::DoNotOptimize(value);
       benchmark::DoNotOptimize(r);
     }
@@ -199,9 +201,10 @@ BENCHMARK(BM_ParseInteger);
 void BM_FromCharsInt(benchmark::State& state) {
   const Inputs& in = TheInputs();
   for (auto _ : state) {
-    for (const std::string& t : in.integerTexts) {
+    for (const CountedString& c : in.countedIntegers) {
+      const char* text = reinterpret_cast<const char*>(c.chars);
       int32_t value;
-      const std::from_chars_result r = std::from_chars(t.data(), t.data() + t.size(), value);
+      const std::from_chars_result r = std::from_chars(text, text + c.length, value);
       benchmark::DoNotOptimize(value);
       benchmark::DoNotOptimize(r);
     }

@@ -1,6 +1,8 @@
 // Splitting an input line into fields separated by blanks and commas.
 #include "fields/FieldScanner.h"
 
+#include "fields/ConversionForm.h"
+#include "fields/EightBytes.h"
 #include "fields/Numbers.h"
 
 namespace GraphInput {
@@ -10,24 +12,44 @@ namespace {
 constexpr uint8_t kBlank = 0x20;
 constexpr uint8_t kComma = 0x2C;
 
+// The first position from `i` on (0-based) whose byte is not a blank (with `blank`) or is a
+// blank or a comma (without), or the line's length. The host's form looks at eight bytes a step,
+// as far as the line's storage goes, and the byte loop finishes what it leaves.
+int16_t Skip(const CountedString& line, int16_t i, bool blank) {
+  const int16_t length = line.length;
+  if constexpr (Numbers::kFastConversions) {
+    for (; i < length && i + 8 <= 255; i += 8) {
+      const uint64_t word = EightBytes::Load(line.chars + i);
+      const uint64_t stops =
+          (blank ? EightBytes::NonZero(word ^ (EightBytes::kOnes * kBlank))
+                 : EightBytes::Equal(word, kBlank) | EightBytes::Equal(word, kComma)) |
+          EightBytes::StopsFrom(length - i);
+      if (stops != 0) return i + EightBytes::First(stops);
+    }
+  }
+  if (blank) {
+    while (i < length && line.chars[i] == kBlank) ++i;
+  } else {
+    while (i < length && line.chars[i] != kBlank && line.chars[i] != kComma) ++i;
+  }
+  return i < length ? i : length;
+}
+
 // Finds the next field from `pos` and moves `pos` past it: `start` and `count` locate it in the
 // line (0-based). False when the line is used up (pos becomes 0) or pos was not positive.
 bool FindField(const CountedString& line, int16_t& pos, int16_t& start, int16_t& count) {
+  if (pos < 1) return false;
   const int16_t length = line.length;
-  int16_t p = pos;
-  if (p < 1) return false;
-  while (p <= length && line.chars[p - 1] == kBlank) ++p;
-  if (p > length) {
+  start = Skip(line, static_cast<int16_t>(pos - 1), true);
+  if (start == length) {
     pos = 0;
     return false;
   }
-  start = p - 1;
-  if (line.chars[p - 1] != kComma) {
-    while (p <= length && line.chars[p - 1] != kBlank && line.chars[p - 1] != kComma) ++p;
-  }
-  count = p - 1 - start;
-  const bool comma = p <= length && line.chars[p - 1] == kComma;
-  pos = comma ? p + 1 : p;
+  // A comma where the field should begin closes an empty one.
+  const int16_t end = line.chars[start] == kComma ? start : Skip(line, start, false);
+  count = end - start;
+  const bool comma = end != length && line.chars[end] == kComma;
+  pos = static_cast<int16_t>(comma ? end + 2 : end + 1);
   return true;
 }
 
@@ -46,7 +68,8 @@ void GetIntField(const CountedString& line, int16_t& value, int16_t& pos) {
   if (FindField(line, pos, start, count) && count != 0) {
     int32_t number;
     int16_t error;
-    Numbers::ParseInteger(line.chars + start, static_cast<uint8_t>(count), number, error);
+    Numbers::ParseInteger(line, static_cast<uint8_t>(start), static_cast<uint8_t>(count), number,
+                          error);
     value = static_cast<int16_t>(number);
     if (error != 0) pos = -pos;
   }
@@ -56,7 +79,8 @@ void GetRealField(const CountedString& line, Float48& value, int16_t& pos) {
   int16_t start, count;
   if (FindField(line, pos, start, count) && count != 0) {
     int16_t error;
-    Numbers::ParseReal(line.chars + start, static_cast<uint8_t>(count), value, error);
+    Numbers::ParseReal(line, static_cast<uint8_t>(start), static_cast<uint8_t>(count), value,
+                       error);
     if (error != 0) pos = -pos;
   }
 }

@@ -26,19 +26,52 @@ constexpr Float48 kTenThousandPowers[10] = {
     {{0xD0, 0xCD, 0xCE, 0x1B, 0xC2, 0x53}}, {{0xDE, 0xF9, 0x78, 0x39, 0x3F, 0x01}},
     {{0xEB, 0x2B, 0xA8, 0xAD, 0xC5, 0x1D}}, {{0xF8, 0xC9, 0x7B, 0xCE, 0x97, 0x40}}};
 
-// The 40-bit significand with its leading 1, or 0 for a zero.
+// A value's six bytes as the low 48 bits of a word, and back: one load or store of 4 and one of
+// 2 bytes, the same pieces on both sides, so that a value read soon after it was written comes
+// straight from the store (bytes written one by one and read in wider pieces wait for memory).
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the six bytes are copied as a word");
+constexpr uint64_t Bits(const Float48& value) {
+  uint64_t bits = 0;
+  if (__builtin_is_constant_evaluated()) {
+    for (uint8_t i = 0; i != 6; ++i) bits |= uint64_t(value.bytes[i]) << 8 * i;
+  } else {
+    __builtin_memcpy(&bits, value.bytes, 6);
+  }
+  return bits;
+}
+
+constexpr void SetBits(Float48& value, uint64_t bits) {
+  if (__builtin_is_constant_evaluated()) {
+    for (uint8_t i = 0; i != 6; ++i) value.bytes[i] = static_cast<uint8_t>(bits >> 8 * i);
+  } else {
+    __builtin_memcpy(value.bytes, &bits, 6);
+  }
+}
+
+// The 40-bit significand with its leading 1, or 0 for a zero. (The 386 has no 64-bit registers:
+// there the word of six bytes costs more than the bytes themselves.)
 constexpr uint64_t Significand(const Float48& value) {
-  if (value.bytes[0] == 0) return 0;
-  const uint32_t low = value.bytes[1] | uint32_t(value.bytes[2]) << 8 |
-                       uint32_t(value.bytes[3]) << 16 | uint32_t(value.bytes[4]) << 24;
-  // The leading 1 takes the place of the sign bit.
-  return uint64_t(value.bytes[5] | kSignBit) << 32 | low;
+  if constexpr (kFastConversions) {
+    const uint64_t bits = Bits(value);
+    if ((bits & 0xFF) == 0) return 0;
+    // The leading 1 takes the place of the sign bit.
+    return (bits >> 8) | kHiddenBit;
+  } else {
+    if (value.bytes[0] == 0) return 0;
+    const uint32_t low = value.bytes[1] | uint32_t(value.bytes[2]) << 8 |
+                         uint32_t(value.bytes[3]) << 16 | uint32_t(value.bytes[4]) << 24;
+    return uint64_t(value.bytes[5] | kSignBit) << 32 | low;
+  }
 }
 
 constexpr uint8_t Sign(const Float48& value) { return value.bytes[5] & kSignBit; }
 
 constexpr void SetZero(Float48& value) {
-  for (uint8_t i = 0; i != 6; ++i) value.bytes[i] = 0;
+  if constexpr (kFastConversions) {
+    SetBits(value, 0);
+  } else {
+    for (uint8_t i = 0; i != 6; ++i) value.bytes[i] = 0;
+  }
 }
 
 // Stores significand × 2^scale rounded to the nearest Float48, a half going up. The significand
@@ -49,7 +82,12 @@ constexpr void RoundTo(uint64_t significand, int16_t scale, uint8_t sign, Float4
   if (significand == 0) return SetZero(result);
   // Bring the leading 1 to bit 40, the guard bit to bit 0.
   const int16_t shift = 23 - __builtin_clzll(significand);
-  if (shift > 0) {
+  if constexpr (kFastConversions) {
+    // Either way round without a branch (which way depends on the operation, and a guess would
+    // often be wrong); each shift count is kept within 0..63.
+    const uint64_t down = significand >> (shift & 63), up = significand << (-shift & 63);
+    significand = shift > 0 ? down : up;
+  } else if (shift > 0) {
     significand >>= shift;
   } else {
     significand <<= -shift;
@@ -67,13 +105,18 @@ constexpr void RoundTo(uint64_t significand, int16_t scale, uint8_t sign, Float4
     overflow = true;
     return SetZero(result);
   }
-  result.bytes[0] = static_cast<uint8_t>(exponent);
-  const uint32_t low = static_cast<uint32_t>(significand);
-  result.bytes[1] = static_cast<uint8_t>(low);
-  result.bytes[2] = static_cast<uint8_t>(low >> 8);
-  result.bytes[3] = static_cast<uint8_t>(low >> 16);
-  result.bytes[4] = static_cast<uint8_t>(low >> 24);
-  result.bytes[5] = (static_cast<uint8_t>(significand >> 32) & ~kSignBit) | sign;
+  if constexpr (kFastConversions) {
+    SetBits(result, ((significand & (kHiddenBit - 1)) | uint64_t(sign) << 32) << 8 |
+                        static_cast<uint8_t>(exponent));
+  } else {
+    result.bytes[0] = static_cast<uint8_t>(exponent);
+    const uint32_t low = static_cast<uint32_t>(significand);
+    result.bytes[1] = static_cast<uint8_t>(low);
+    result.bytes[2] = static_cast<uint8_t>(low >> 8);
+    result.bytes[3] = static_cast<uint8_t>(low >> 16);
+    result.bytes[4] = static_cast<uint8_t>(low >> 24);
+    result.bytes[5] = (static_cast<uint8_t>(significand >> 32) & ~kSignBit) | sign;
+  }
 }
 
 constexpr void TimesTen(Float48& value, bool& overflow) {
@@ -157,12 +200,10 @@ constexpr uint64_t DividedByPower(uint64_t dividend, int16_t n) {
   const uint64_t divisor = Significand(kPowers.powers[n]);
   uint64_t quotient = ProductHigh(dividend, kReciprocals.reciprocals[n]) >> 7;
   uint64_t rest = (dividend << 41) - quotient * divisor;
-  if (rest >= divisor) {
-    rest -= divisor;
-    ++quotient;
-  }
-  if (rest >= divisor) ++quotient;
-  return quotient;
+  // Without branches: how many units come in is anyone's guess.
+  const bool one = rest >= divisor;
+  rest -= divisor & (0 - uint64_t(one));
+  return quotient + one + (rest >= divisor);
 }
 
 // significand × 2^scale × 10^n (n >= 0) or ÷ 10^-n (n < 0), n = -38..38, rounded once. The
@@ -192,7 +233,12 @@ int16_t Float48Exponent(const Float48& value) { return value.bytes[0] - kBias; }
 uint64_t Float48Significand(const Float48& value) { return Significand(value); }
 
 void Float48Negate(Float48& value) {
-  if (value.bytes[0] != 0) value.bytes[5] ^= kSignBit;
+  if (value.bytes[0] == 0) return;
+  if constexpr (kFastConversions) {
+    SetBits(value, Bits(value) ^ uint64_t(kSignBit) << 40);
+  } else {
+    value.bytes[5] ^= kSignBit;
+  }
 }
 
 void Float48FromInteger(int32_t value, Float48& result) {

@@ -2,6 +2,7 @@
 #include "fields/Numbers.h"
 
 #include "fields/ConversionForm.h"
+#include "fields/EightBytes.h"
 
 namespace Numbers {
 
@@ -30,10 +31,32 @@ uint8_t DigitValue(uint8_t c) {
   return kNotADigit;
 }
 
+// The bytes a conversion reads: `length` of them from `chars`, inside a CountedString whose
+// storage goes on for `room` bytes from `chars` (so the host's form may look at eight at once).
+struct Text {
+  const uint8_t* chars;
+  int16_t length;
+  int16_t room;
+};
+
+// Whether eight bytes from `i` lie inside the storage.
+bool EightFit(const Text& text, int16_t i) { return i + 8 <= text.room; }
+
+// The number of decimal digits from `i` on, if all of them lie among the eight bytes there
+// (0..7), or 8 when the run may go on or those bytes cannot be read. `word` gets the bytes.
+int16_t ShortDigitRun(const Text& text, int16_t i, uint64_t& word) {
+  if (!EightFit(text, i)) return 8;
+  word = EightBytes::Load(text.chars + i);
+  const uint64_t stops = EightBytes::NotDigits(word) | EightBytes::StopsFrom(text.length - i);
+  return stops != 0 ? EightBytes::First(stops) : 8;
+}
+
 // A whole number from `i` on (0-based; the text's blanks already behind): an optional sign, then
 // decimal digits, or "$" and hexadecimal digits. Leaves `i` at the first character that cannot
 // continue the number; an error sets `error` to its 1-based position.
-void ScanWhole(const uint8_t* chars, int16_t length, int16_t& i, int32_t& value, int16_t& error) {
+void ScanWhole(const Text& text, int16_t& i, int32_t& value, int16_t& error) {
+  const uint8_t* const chars = text.chars;
+  const int16_t length = text.length;
   // Nothing left, nothing behind the sign or behind the "$": each is a number without digits.
   const uint8_t first = i != length ? chars[i] : 0;
   const bool negative = first == '-';
@@ -56,21 +79,29 @@ void ScanWhole(const uint8_t* chars, int16_t length, int16_t& i, int32_t& value,
       return;
     }
   } else {
-    // The limit cannot be reached before the tenth digit (99,999,999 is below 2^28), so the
-    // first nine need no test.
-    const int16_t unchecked = length - i > 9 ? i + 9 : length;
-    uint8_t digit = 0;
-    while (i != unchecked && (digit = chars[i] - '0') <= 9) {
-      magnitude = magnitude * 10 + digit;
-      ++i;
-    }
-    if (i == unchecked) {
-      for (; i != length && (digit = chars[i] - '0') <= 9; ++i) {
-        if (magnitude >= kDigitLimit) {
-          error = i + 1;
-          return;
-        }
+    uint64_t word = 0;
+    const int16_t run = kFastConversions ? ShortDigitRun(text, i, word) : 8;
+    if (run < 8) {
+      // Up to seven digits: far from the limit.
+      if (run != 0) magnitude = EightBytes::DigitsValue(word, run);
+      i += run;
+    } else {
+      // The limit cannot be reached before the tenth digit (99,999,999 is below 2^28), so the
+      // first nine need no test.
+      const int16_t unchecked = !kFastConversions ? i : length - i > 9 ? i + 9 : length;
+      uint8_t digit = 0;
+      while (i != unchecked && (digit = chars[i] - '0') <= 9) {
         magnitude = magnitude * 10 + digit;
+        ++i;
+      }
+      if (i == unchecked) {
+        for (; i != length && (digit = chars[i] - '0') <= 9; ++i) {
+          if (magnitude >= kDigitLimit) {
+            error = i + 1;
+            return;
+          }
+          magnitude = magnitude * 10 + digit;
+        }
       }
     }
     // No digit at all, or a number beyond the signed 32-bit range.
@@ -82,8 +113,8 @@ void ScanWhole(const uint8_t* chars, int16_t length, int16_t& i, int32_t& value,
   value = static_cast<int32_t>(negative ? 0u - magnitude : magnitude);
 }
 
-void SkipBlanks(const uint8_t* chars, int16_t length, int16_t& i) {
-  while (i != length && chars[i] == kBlank) ++i;
+void SkipBlanks(const Text& text, int16_t& i) {
+  while (i != text.length && text.chars[i] == kBlank) ++i;
 }
 
 // "00" to "99": two digits a step.
@@ -127,6 +158,18 @@ void AppendAligned(const uint8_t* chars, int16_t count, int16_t width, CountedSt
 constexpr uint64_t kPowersOfTen[12] = {1,         10,         100,         1000,
                                        10000,     100000,     1000000,     10000000,
                                        100000000, 1000000000, 10000000000, 100000000000};
+// Below kChunkLimits[n], value × 10^n plus n more digits stays below 2^40 (n = 1..8).
+struct ChunkLimits {
+  uint64_t limits[9];
+};
+constexpr ChunkLimits BuildChunkLimits() {
+  ChunkLimits table{};
+  for (int16_t n = 1; n != 9; ++n) {
+    table.limits[n] = ((uint64_t(1) << 40) - kPowersOfTen[n]) / kPowersOfTen[n] + 1;
+  }
+  return table;
+}
+constexpr ChunkLimits kChunkLimits = BuildChunkLimits();
 // 5^11: ten to the eleventh without its factor 2^11.
 constexpr uint64_t kFiveToTheEleventh = 48828125;
 constexpr uint32_t kHundredMillion = 100000000;
@@ -178,7 +221,15 @@ void AppendReal(const Float48& value, int16_t width, int16_t decimals, CountedSt
     zeros = shown - kMaxDecimals;
     shown = kMaxDecimals;
   }
-  if (shown >= 0) kept = (digits / kPowersOfTen[kMaxDecimals - shown] + 5) / 10;
+  if (shown >= 0) {
+    if constexpr (kFastConversions) {
+      kept = digits / kPowersOfTen[kMaxDecimals - shown];
+    } else {
+      kept = digits;
+      for (int16_t k = shown; k != kMaxDecimals; ++k) kept /= 10;
+    }
+    kept = (kept + 5) / 10;
+  }
   // Sign, up to 39 integer digits, point, up to 11 places; written from the end.
   uint8_t chars[56];
   uint8_t* const end = chars + sizeof chars;
@@ -205,30 +256,35 @@ void AppendReal(const Float48& value, int16_t width, int16_t decimals, CountedSt
 }
 
 void ParseInteger(const CountedString& text, int32_t& value, int16_t& errorPosition) {
-  ParseInteger(text.chars, text.length, value, errorPosition);
+  ParseInteger(text, 0, text.length, value, errorPosition);
 }
 
-void ParseInteger(const uint8_t* chars, uint8_t length, int32_t& value, int16_t& errorPosition) {
+void ParseInteger(const CountedString& line, uint8_t first, uint8_t count, int32_t& value,
+                  int16_t& errorPosition) {
+  const Text text = {line.chars + first, count, static_cast<int16_t>(255 - first)};
   int16_t i = 0;
   int16_t error = 0;
   int32_t number = 0;
-  SkipBlanks(chars, length, i);
-  ScanWhole(chars, length, i, number, error);
-  if (error == 0 && i != length) error = i + 1;
+  SkipBlanks(text, i);
+  ScanWhole(text, i, number, error);
+  if (error == 0 && i != text.length) error = i + 1;
   value = error == 0 ? number : 0;
   errorPosition = error;
 }
 
 void ParseReal(const CountedString& text, Float48& value, int16_t& errorPosition) {
-  ParseReal(text.chars, text.length, value, errorPosition);
+  ParseReal(text, 0, text.length, value, errorPosition);
 }
 
-void ParseReal(const uint8_t* chars, uint8_t textLength, Float48& value, int16_t& errorPosition) {
-  const int16_t length = textLength;
+void ParseReal(const CountedString& line, uint8_t first, uint8_t count, Float48& value,
+               int16_t& errorPosition) {
+  const Text text = {line.chars + first, count, static_cast<int16_t>(255 - first)};
+  const uint8_t* const chars = text.chars;
+  const int16_t length = count;
   int16_t i = 0;
   int16_t error = 0;
   bool negative = false;
-  SkipBlanks(chars, length, i);
+  SkipBlanks(text, i);
   if (i != length) {
     negative = chars[i] == '-';
     if (negative || chars[i] == '+') ++i;
@@ -238,8 +294,37 @@ void ParseReal(const uint8_t* chars, uint8_t textLength, Float48& value, int16_t
   // `exact` set out of reach.
   uint64_t exact = 0;
   Float48 result;
-  const int16_t first = i;
+  const int16_t digitsStart = i;
   int16_t point = -1;
+  if constexpr (kFastConversions) {
+    // Up to eight bytes a step while the whole number stays exact; a point among them is taken
+    // out by moving the bytes behind it down by one. The byte loop below goes on from wherever
+    // this stops.
+    while (EightFit(text, i)) {
+      uint64_t word = EightBytes::Load(chars + i);
+      uint64_t stops = EightBytes::NotDigits(word) | EightBytes::StopsFrom(length - i);
+      int16_t dot = -1;
+      if (stops != 0 && point < 0) {
+        const int16_t at = EightBytes::First(stops);
+        if (i + at < length && chars[i + at] == '.') {
+          const uint64_t before = (uint64_t(1) << (8 * at)) - 1;
+          word = (word & before) | ((word >> 8) & ~before);
+          // The byte that moves in at the top was not looked at: a stop.
+          stops = (stops & before) | ((stops >> 8) & ~before) | uint64_t(0x80) << 56;
+          dot = at;
+        }
+      }
+      const int16_t run = stops != 0 ? EightBytes::First(stops) : 8;
+      if (run != 0) {
+        if (exact >= kChunkLimits.limits[run]) break;
+        exact = exact * kPowersOfTen[run] + EightBytes::DigitsValue(word, run);
+      }
+      const int16_t taken = run + (dot >= 0);
+      if (dot >= 0) point = i + dot;
+      i += taken;
+      if (taken != 8) break;
+    }
+  }
   for (; i != length; ++i) {
     const uint8_t digit = chars[i] - '0';
     if (digit > 9) {
@@ -265,11 +350,11 @@ void ParseReal(const uint8_t* chars, uint8_t textLength, Float48& value, int16_t
   }
   const int16_t fractionDigits = point >= 0 ? i - point - 1 : 0;
   // A point alone is a number, a sign alone is not.
-  if (error == 0 && i == first) error = i + 1;
+  if (error == 0 && i == digitsStart) error = i + 1;
   int32_t exponent = 0;
   if (error == 0 && i != length && (chars[i] | 0x20) == 'e') {
     ++i;
-    ScanWhole(chars, length, i, exponent, error);
+    ScanWhole(text, i, exponent, error);
     if (error == 0 && (exponent < -kMaxExponent || exponent > kMaxExponent)) error = i + 1;
   }
   if (error == 0) {

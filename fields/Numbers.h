@@ -13,9 +13,12 @@ namespace Numbers {
 // 0. Leading blanks are skipped, trailing ones are errors.
 void ParseInteger(const CountedString& text, int32_t& value, int16_t& errorPosition);
 void ParseReal(const CountedString& text, Float48& value, int16_t& errorPosition);
-// The same on `length` bytes at `chars`: a field read where it stands in its line.
-void ParseInteger(const uint8_t* chars, uint8_t length, int32_t& value, int16_t& errorPosition);
-void ParseReal(const uint8_t* chars, uint8_t length, Float48& value, int16_t& errorPosition);
+// The same for the `count` bytes of `line` from its 0-based position `first` (first + count at
+// most 255): a field read where it stands, its positions counted from the field's start.
+void ParseInteger(const CountedString& line, uint8_t first, uint8_t count, int32_t& value,
+                  int16_t& errorPosition);
+void ParseReal(const CountedString& line, uint8_t first, uint8_t count, Float48& value,
+               int16_t& errorPosition);
 
 // Right-aligned in `width` columns with blanks in front; a longer text is never cut.
 void FormatInteger(int32_t value, int16_t width, CountedString& text);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "fields/FieldScanner.h"
 #include "fields/Float48.h"
 #include "fields/Numbers.h"
 #include "float48_hex.h"
@@ -767,6 +768,127 @@ TEST(FieldsReference, FormatRealMatchesTheDigitRule) {
     ASSERT_EQ(RefFormatReal(bytes, width, decimals),
               std::string(reinterpret_cast<const char*>(text.chars), text.length))
         << Hex(bytes) << " width " << width << " decimals " << decimals;
+  }
+}
+
+// A quotient by a power of ten is found through the power's reciprocal and an exact remainder:
+// its estimate falls short by up to 2, and the remainder test takes each unit in. Against the
+// general quotient (long division) for every power, at the dividends where the estimate is
+// furthest off (near 2^40), where the quotient is whole or an exact half, and at random.
+TEST(FieldsReference, ScalingDownByEveryPowerMatchesTheGeneralQuotient) {
+  std::mt19937_64 rng(29);
+  for (int n = 1; n <= 38; ++n) {
+    Float48 power;
+    Numbers::Float48PowerOfTen(static_cast<int16_t>(n), power);
+    const uint64_t divisor = Numbers::Float48Significand(power);
+    std::vector<uint64_t> dividends = {
+        kOne,    kOne + 1,    2 * kOne - 1, 2 * kOne - 2,    divisor - 1,
+        divisor, divisor + 1, divisor / 2,  divisor / 2 + 1, (divisor + 1) / 2 + kOne / 2};
+    for (int i = 0; i < 3000; ++i) dividends.push_back(kOne + (rng() & (kOne - 1)));
+    for (int i = 0; i < 300; ++i) dividends.push_back(2 * kOne - 1 - (rng() & 0xFFFF));
+    for (uint64_t a : dividends) {
+      if (a < kOne || a >= 2 * kOne) continue;
+      const Real v{rng() % 2 == 0, 100 + static_cast<int>(rng() % 60), a};
+      Float48 scaled = ToBytes(v), quotient;
+      bool scaledOverflow = false, quotientOverflow = false;
+      Numbers::Float48Scale(scaled, static_cast<int16_t>(-n), scaledOverflow);
+      Numbers::Float48Divide(ToBytes(v), power, quotient, quotientOverflow);
+      ASSERT_EQ(Hex(quotient), Hex(scaled)) << Hex(ToBytes(v)) << " / 10^" << n;
+      ASSERT_EQ(quotientOverflow, scaledOverflow);
+    }
+  }
+}
+
+// The digits of a real go into one whole number, eight bytes a step, while it stays below 2^40
+// (where every Float48 step is exact); from the digit that reaches 2^40 on they are rounded step
+// by step. Texts on both sides of 2^40 = 1099511627776, with the point in every place and the
+// eight-byte steps falling on every digit, against the step-by-step reading.
+TEST(FieldsReference, DigitsAroundTwoToTheFortyReadAsStepByStep) {
+  const std::vector<std::string> digitStrings = {
+      "1099511627775", "1099511627776", "1099511627777", "1099511627785", "10995116277759",
+      "109951162777", "109951162778", "999999999999", "9999999999999", "1000000000000",
+      "0001099511627776", "12345678", "123456789", "1234567", "99999999999999999999",
+      // Past 2^40 by two digits or more, the first of them odd: two roundings in a row.
+      "10995116277779", "10995116277771", "109951162777777777", "1099511627777123"};
+  for (const std::string& digits : digitStrings) {
+    for (size_t point = 0; point <= digits.size() + 1; ++point) {
+      std::string number = digits;
+      if (point <= digits.size()) number.insert(point, ".");
+      for (const char* tail : {"", "e3", "e-7", "x"}) {
+        for (const char* front : {"", " ", "  -", "+"}) {
+          const std::string s = front + number + tail;
+          ParsedReal want = RefParseReal(s);
+          Float48 got;
+          int16_t error;
+          Numbers::ParseReal(Counted(s), got, error);
+          ASSERT_EQ(want.error, error) << '"' << s << '"';
+          ASSERT_EQ(Hex(ToBytes(want.value)), Hex(got)) << '"' << s << '"';
+        }
+      }
+    }
+  }
+}
+
+// The eight-byte steps read bytes of the CountedString past the text's length: those must stop
+// a number, a field and a run of blanks, whatever they hold, and a field at the very end of the
+// storage (no eight bytes left) is read byte by byte.
+TEST(FieldsReference, BytesPastTheLengthAreNeverPartOfANumber) {
+  const std::vector<std::string> texts = {"1",        "12",   "1.5",    "3.14159",    "1e5",
+                                          "1.5e-3",   "-2.5", "123456", "1e-1",       ".5",
+                                          "1234567.", "7",    "$1F",    "12345678901"};
+  for (const std::string& t : texts) {
+    for (const std::string filler : {"9", ".", "e", " ", ",", "0", "9 ", "x,", " 5", ".1e"}) {
+      CountedString c = Counted(t);
+      for (size_t k = t.size(); k < 255; ++k)
+        c.chars[k] = static_cast<uint8_t>(filler[k % filler.size()]);
+      ParsedReal want = RefParseReal(t);
+      Float48 got;
+      int16_t error;
+      Numbers::ParseReal(c, got, error);
+      EXPECT_EQ(want.error, error) << '"' << t << "\" then " << filler;
+      EXPECT_EQ(Hex(ToBytes(want.value)), Hex(got)) << '"' << t << "\" then " << filler;
+      Parsed wantInteger = RefParseInteger(t);
+      int32_t integer;
+      Numbers::ParseInteger(c, integer, error);
+      EXPECT_EQ(wantInteger.error, error) << '"' << t << "\" then " << filler;
+      EXPECT_EQ(wantInteger.value, integer) << '"' << t << "\" then " << filler;
+      // And as the fields of a line, with the same bytes behind it.
+      for (const std::string& l :
+           {"w " + t + " " + t, "w," + t + "," + t + ",", t + "  " + t + " "}) {
+        CountedString clean = Counted(l), dirty = clean;
+        for (size_t k = l.size(); k < 255; ++k)
+          dirty.chars[k] = static_cast<uint8_t>(filler[k % filler.size()]);
+        CountedString cleanWord, dirtyWord;
+        int16_t cleanPos = 1, dirtyPos = 1, cleanInt = 7, dirtyInt = 7;
+        Float48 cleanReal = {}, dirtyReal = {};
+        GraphInput::NextField(clean, cleanWord, cleanPos);
+        GraphInput::NextField(dirty, dirtyWord, dirtyPos);
+        EXPECT_EQ(Text(cleanWord), Text(dirtyWord)) << '"' << l << "\" then " << filler;
+        GraphInput::GetIntField(clean, cleanInt, cleanPos);
+        GraphInput::GetIntField(dirty, dirtyInt, dirtyPos);
+        EXPECT_EQ(cleanInt, dirtyInt) << '"' << l << "\" then " << filler;
+        if (cleanPos > 0) GraphInput::GetRealField(clean, cleanReal, cleanPos);
+        if (dirtyPos > 0) GraphInput::GetRealField(dirty, dirtyReal, dirtyPos);
+        EXPECT_EQ(Hex(cleanReal), Hex(dirtyReal)) << '"' << l << "\" then " << filler;
+        EXPECT_EQ(cleanPos, dirtyPos) << '"' << l << "\" then " << filler;
+      }
+    }
+  }
+  for (const std::string& t : texts) {
+    // The same text as the last field of a full line: fewer than eight bytes of storage after
+    // each of its characters.
+    std::string line = std::string(254 - t.size(), ' ') + "w " + t;
+    line = line.substr(line.size() - 255);
+    CountedString full = Counted(line);
+    ASSERT_EQ(255, full.length);
+    CountedString word;
+    int16_t pos = 1;
+    GraphInput::NextField(full, word, pos);
+    Float48 got = {};
+    GraphInput::GetRealField(full, got, pos);
+    ParsedReal want = RefParseReal(t);
+    EXPECT_EQ(want.error != 0 ? -256 : 256, pos) << '"' << t << '"';
+    EXPECT_EQ(Hex(ToBytes(want.value)), Hex(got)) << '"' << t << '"';
   }
 }
 
