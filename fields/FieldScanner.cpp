@@ -40,13 +40,25 @@ int16_t Skip(const CountedString& line, int16_t i, bool blank) {
 bool FindField(const CountedString& line, int16_t& pos, int16_t& start, int16_t& count) {
   if (pos < 1) return false;
   const int16_t length = line.length;
-  start = Skip(line, static_cast<int16_t>(pos - 1), true);
+  int16_t end;
+  if constexpr (Numbers::kFastConversions) {
+    start = Skip(line, static_cast<int16_t>(pos - 1), true);
+    // A comma where the field should begin closes an empty one.
+    end = start == length || line.chars[start] == kComma ? start : Skip(line, start, false);
+  } else {
+    // The same in 1-based positions, byte by byte: the smaller code.
+    int16_t p = pos;
+    while (p <= length && line.chars[p - 1] == kBlank) ++p;
+    start = p - 1;
+    if (p <= length && line.chars[p - 1] != kComma) {
+      while (p <= length && line.chars[p - 1] != kBlank && line.chars[p - 1] != kComma) ++p;
+    }
+    end = p - 1;
+  }
   if (start == length) {
     pos = 0;
     return false;
   }
-  // A comma where the field should begin closes an empty one.
-  const int16_t end = line.chars[start] == kComma ? start : Skip(line, start, false);
   count = end - start;
   const bool comma = end != length && line.chars[end] == kComma;
   pos = static_cast<int16_t>(comma ? end + 2 : end + 1);
@@ -62,27 +74,40 @@ void NextField(const CountedString& line, CountedString& word, int16_t& pos) {
   AssignText(word, line.chars + start, count);
 }
 
-// A number field is read where it stands in the line: the line is never changed.
+// The host's form reads a number field where it stands in the line; the DOS program's form
+// reads a copy of it, which takes less code there. Either way the line is never changed.
 void GetIntField(const CountedString& line, int16_t& value, int16_t& pos) {
-  int16_t start, count;
-  if (FindField(line, pos, start, count) && count != 0) {
-    int32_t number;
-    int16_t error;
+  int32_t number;
+  int16_t error;
+  if constexpr (Numbers::kFastConversions) {
+    int16_t start, count;
+    if (!FindField(line, pos, start, count) || count == 0) return;
     Numbers::ParseInteger(line, static_cast<uint8_t>(start), static_cast<uint8_t>(count), number,
                           error);
-    value = static_cast<int16_t>(number);
-    if (error != 0) pos = -pos;
+  } else {
+    CountedString field;
+    NextField(line, field, pos);
+    if (pos <= 0 || field.length == 0) return;
+    Numbers::ParseInteger(field, number, error);
   }
+  value = static_cast<int16_t>(number);
+  if (error != 0) pos = -pos;
 }
 
 void GetRealField(const CountedString& line, Float48& value, int16_t& pos) {
-  int16_t start, count;
-  if (FindField(line, pos, start, count) && count != 0) {
-    int16_t error;
+  int16_t error;
+  if constexpr (Numbers::kFastConversions) {
+    int16_t start, count;
+    if (!FindField(line, pos, start, count) || count == 0) return;
     Numbers::ParseReal(line, static_cast<uint8_t>(start), static_cast<uint8_t>(count), value,
                        error);
-    if (error != 0) pos = -pos;
+  } else {
+    CountedString field;
+    NextField(line, field, pos);
+    if (pos <= 0 || field.length == 0) return;
+    Numbers::ParseReal(field, value, error);
   }
+  if (error != 0) pos = -pos;
 }
 
 }  // namespace GraphInput

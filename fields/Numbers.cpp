@@ -22,6 +22,8 @@ constexpr int16_t kMaxScale = 38;
 // Below this a decimal exponent is applied in two steps (no power beyond 10^38 exists).
 constexpr int16_t kScaleStep = -36;
 constexpr int16_t kMaxDecimals = 11;
+constexpr int16_t kDigitCount = 12;
+constexpr uint64_t kFractionMask = (uint64_t(1) << 39) - 1;
 
 // 0..15 for a hexadecimal digit, kNotADigit for anything else.
 uint8_t DigitValue(uint8_t c) {
@@ -144,15 +146,22 @@ uint8_t* PutDigits(uint32_t value, uint8_t* end) {
 // Appends `count` bytes right-aligned in `width` columns. A width beyond the text's capacity
 // gives fewer blanks, never fewer digits.
 void AppendAligned(const uint8_t* chars, int16_t count, int16_t width, CountedString& text) {
-  int16_t blanks = width > count ? width - count : 0;
-  const int16_t room = 255 - text.length;
-  if (blanks + count > room) blanks = room > count ? room - count : 0;
-  uint8_t* out = text.chars + text.length;
-  for (int16_t k = 0; k != blanks; ++k) *out++ = kBlank;
-  // More than the room left cannot come: the longest text has 52 bytes.
-  const int16_t kept = count < room - blanks ? count : room - blanks;
-  for (int16_t k = 0; k != kept; ++k) *out++ = chars[k];
-  text.length = static_cast<uint8_t>(out - text.chars);
+  if constexpr (kFastConversions) {
+    int16_t blanks = width > count ? width - count : 0;
+    const int16_t room = 255 - text.length;
+    if (blanks + count > room) blanks = room > count ? room - count : 0;
+    uint8_t* out = text.chars + text.length;
+    for (int16_t k = 0; k != blanks; ++k) *out++ = kBlank;
+    // More than the room left cannot come: the longest text has 52 bytes.
+    const int16_t kept = count < room - blanks ? count : room - blanks;
+    for (int16_t k = 0; k != kept; ++k) *out++ = chars[k];
+    text.length = static_cast<uint8_t>(out - text.chars);
+  } else {
+    for (int16_t column = count; column < width && text.length + count < 255; ++column) {
+      AppendChar(text, kBlank);
+    }
+    while (count-- > 0) AppendChar(text, *chars++);
+  }
 }
 
 constexpr uint64_t kPowersOfTen[12] = {1,         10,         100,         1000,
@@ -179,18 +188,110 @@ constexpr uint32_t kHundredMillion = 100000000;
 void AppendInteger(int32_t value, int16_t width, CountedString& text) {
   uint8_t chars[11];
   uint8_t* const end = chars + sizeof chars;
-  const uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : value;
-  uint8_t* first = magnitude != 0 ? PutDigits(magnitude, end) : end - 1;
-  if (magnitude == 0) *first = '0';
+  uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : value;
+  uint8_t* first = end;
+  if constexpr (kFastConversions) {
+    first = magnitude != 0 ? PutDigits(magnitude, end) : end - 1;
+    if (magnitude == 0) *first = '0';
+  } else {
+    do {
+      *--first = static_cast<uint8_t>('0' + magnitude % 10);
+      magnitude /= 10;
+    } while (magnitude != 0);
+  }
   if (value < 0) *--first = '-';
   AppendAligned(first, static_cast<int16_t>(end - first), width, text);
 }
 
+namespace {
+
+// The text of a value in fixed point with 39 fraction bits, 1 <= fixed / 2^39 < 10 (0 for a
+// zero), whose first digit stands at 10^exponent, with `places` decimals: sign, up to 39 integer
+// digits, point, up to 11 places, written in front of `end`. Returns the first byte.
+//
+// The host's form: the twelve digits D0..D11, cut off, not rounded, are those of
+// floor(fixed × 10^11 / 2^39) = floor(fixed × 5^11 / 2^28), taken in two parts so that no
+// product passes 64 bits. The first `shown` of them reach the text, rounded by the next one (a
+// carry past D0 gives one digit more), and `zeros` digits past the eleventh follow them: read
+// so, they are the value times 10^places, whatever the carry did to the exponent.
+uint8_t* RealDigitsFromOneNumber(uint64_t fixed, int16_t exponent, int16_t places, uint8_t* end) {
+  const uint64_t low = fixed & ((uint64_t(1) << 28) - 1);
+  const uint64_t digits = (fixed >> 28) * kFiveToTheEleventh + (low * kFiveToTheEleventh >> 28);
+  int16_t shown = places + exponent + 1;
+  int16_t zeros = 0;
+  uint64_t kept = 0;
+  if (shown > kMaxDecimals) {
+    zeros = shown - kMaxDecimals;
+    shown = kMaxDecimals;
+  }
+  if (shown >= 0) kept = (digits / kPowersOfTen[kMaxDecimals - shown] + 5) / 10;
+  uint8_t* first = end - zeros;
+  for (uint8_t* p = first; p != end; ++p) *p = '0';
+  if (kept >= kHundredMillion) {
+    uint8_t* const low8 = first - 8;
+    first = PutDigits(static_cast<uint32_t>(kept % kHundredMillion), first);
+    while (first != low8) *--first = '0';
+    kept /= kHundredMillion;
+  }
+  first = PutDigits(static_cast<uint32_t>(kept), first);
+  // At least one digit before the point.
+  while (end - first <= places) *--first = '0';
+  if (places > 0) {
+    // The integer digits move one place to the front to make room for the point.
+    uint8_t* const point = end - places - 1;
+    for (uint8_t* p = first - 1; p != point; ++p) *p = p[1];
+    *point = '.';
+    --first;
+  }
+  return first;
+}
+
+// The DOS program's form, the same text digit by digit: no 64-bit divisions and less code.
+uint8_t* RealDigitsOneByOne(uint64_t fixed, int16_t exponent, int16_t places, uint8_t* end) {
+  // The twelve digits from digits[1] on; digits[0] takes a carry out of the first one.
+  uint8_t digits[1 + kDigitCount] = {};
+  if (fixed != 0) {
+    for (uint8_t i = 1; i <= kDigitCount; ++i) {
+      digits[i] = static_cast<uint8_t>(fixed >> 39);
+      fixed = (fixed & kFractionMask) * 10;
+    }
+  }
+  // The first `shown` digits reach the text; the next one rounds them, unless not even the
+  // first digit reaches it.
+  int16_t shown = places + exponent + 1;
+  if (shown > kMaxDecimals) shown = kMaxDecimals;
+  if (shown < 0) {
+    shown = 0;
+  } else if (digits[shown + 1] >= 5) {
+    uint8_t* carry = digits + shown;
+    while (*carry == 9) *carry-- = 0;
+    ++*carry;
+  }
+  for (int16_t i = shown + 1; i <= kDigitCount; ++i) digits[i] = 0;
+  const uint8_t* first = digits + 1;
+  if (digits[0] != 0) {
+    --first;
+    ++exponent;
+  }
+  // Place p (p > 0 before the point, p < 0 behind it) shows digit exponent - p; the text is
+  // written from the front, then moved to end at `end`.
+  uint8_t chars[52];
+  uint8_t* out = chars;
+  for (int16_t p = exponent < 0 ? 0 : exponent; p >= -places; --p) {
+    const uint16_t i = exponent - p;
+    *out++ = static_cast<uint8_t>('0' + (i < kDigitCount ? first[i] : 0));
+    if (p == 0 && places > 0) *out++ = '.';
+  }
+  while (out != chars) *--end = *--out;
+  return end;
+}
+
+}  // namespace
+
 void AppendReal(const Float48& value, int16_t width, int16_t decimals, CountedString& text) {
   const int16_t places = decimals < 0 ? 0 : decimals > kMaxDecimals ? kMaxDecimals : decimals;
-  // The twelve digits D0..D11 as one number (10^11 <= digits < 10^12, or 0 for a zero) and the
-  // decimal exponent of D0.
-  uint64_t digits = 0;
+  // The value as 1 <= w < 10 times 10^exponent; w in fixed point (0 for a zero).
+  uint64_t fixed = 0;
   int16_t exponent = 0;
   if (!Float48IsZero(value)) {
     const int16_t binary = Float48Exponent(value) + 1;        // |value| < 2^binary
@@ -204,53 +305,12 @@ void AppendReal(const Float48& value, int16_t width, int16_t decimals, CountedSt
       Float48Times10(w, overflow);
       --exponent;
     }
-    // w in fixed point with 39 fraction bits (below 2^43). Its digits, cut off, not rounded, are
-    // those of floor(w × 10^11) = floor(fixed × 5^11 / 2^28), taken in two parts so that no
-    // product passes 64 bits.
-    const uint64_t fixed = Float48Significand(w) << Float48Exponent(w);
-    const uint64_t low = fixed & ((uint64_t(1) << 28) - 1);
-    digits = (fixed >> 28) * kFiveToTheEleventh + (low * kFiveToTheEleventh >> 28);
+    fixed = Float48Significand(w) << Float48Exponent(w);
   }
-  // The first `shown` digits reach the text, rounded by the next one (a carry past D0 gives one
-  // digit more); `zeros` digits past the eleventh follow them. Read so, they are the value times
-  // 10^places, whatever the carry did to the exponent.
-  int16_t shown = places + exponent + 1;
-  int16_t zeros = 0;
-  uint64_t kept = 0;
-  if (shown > kMaxDecimals) {
-    zeros = shown - kMaxDecimals;
-    shown = kMaxDecimals;
-  }
-  if (shown >= 0) {
-    if constexpr (kFastConversions) {
-      kept = digits / kPowersOfTen[kMaxDecimals - shown];
-    } else {
-      kept = digits;
-      for (int16_t k = shown; k != kMaxDecimals; ++k) kept /= 10;
-    }
-    kept = (kept + 5) / 10;
-  }
-  // Sign, up to 39 integer digits, point, up to 11 places; written from the end.
   uint8_t chars[56];
   uint8_t* const end = chars + sizeof chars;
-  uint8_t* first = end - zeros;
-  for (uint8_t* p = first; p != end; ++p) *p = '0';
-  if (kept >= kHundredMillion) {
-    uint8_t* const low = first - 8;
-    first = PutDigits(static_cast<uint32_t>(kept % kHundredMillion), first);
-    while (first != low) *--first = '0';
-    kept /= kHundredMillion;
-  }
-  first = PutDigits(static_cast<uint32_t>(kept), first);
-  // At least one digit before the point.
-  while (end - first <= places) *--first = '0';
-  if (places > 0) {
-    // The integer digits move one place to the front to make room for the point.
-    uint8_t* const point = end - places - 1;
-    for (uint8_t* p = first - 1; p != point; ++p) *p = p[1];
-    *point = '.';
-    --first;
-  }
+  uint8_t* first = kFastConversions ? RealDigitsFromOneNumber(fixed, exponent, places, end)
+                                    : RealDigitsOneByOne(fixed, exponent, places, end);
   if (Float48IsNegative(value)) *--first = '-';
   AppendAligned(first, static_cast<int16_t>(end - first), width, text);
 }
