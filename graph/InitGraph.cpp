@@ -28,12 +28,16 @@ uint16_t driverSegment;
 uint16_t driverModes;
 DriverMode currentMode;
 
-// <path>CGA.BGI; a path that does not end in a separator gets one.
-void DriverPath(const CountedString& directory, CountedString& file) {
+// <path>CGA.BGI; a path that does not end in a separator gets one. False when the name does not
+// fit behind the path: cut short, it would name another file, or the folder itself.
+bool DriverPath(const CountedString& directory, CountedString& file) {
   file = directory;
   uint8_t last = file.length ? file.chars[file.length - 1] : '\\';
   if (last != '\\' && last != '/' && last != ':') AppendChar(file, '\\');
-  for (uint8_t i = 0; i < kDriverFileName.length; ++i) AppendChar(file, kDriverFileName.chars[i]);
+  // A text once full stays full: the name's last byte fits only if everything before it did.
+  bool fits = false;
+  for (uint8_t c : kDriverFileName.chars) fits = AppendChar(file, c);
+  return fits;
 }
 
 void ReleaseDriver() {
@@ -72,9 +76,9 @@ bool UsableMode(const DriverMode& mode) {
 // Reads and checks the driver file into a heap block; kOk or the reason it is unusable.
 int16_t LoadDriver(const CountedString& directory) {
   CountedString file;
-  DriverPath(directory, file);
   Dos::Handle handle;
-  if (!Dos::OpenFile(file, Dos::kAccessRead, handle)) return kFileNotFound;
+  if (!DriverPath(directory, file) || !Dos::OpenFile(file, Dos::kAccessRead, handle))
+    return kFileNotFound;
 
   DriverHeader header;
   uint32_t fileSize = 0, position;

@@ -69,6 +69,31 @@ TEST_F(GraphTest, LooksOnlyWhereThePathSays) {
   EXPECT_EQ(Init(Graph::kCgaHi, "C:\\BGI\\"), Graph::kOk);
 }
 
+// The program's folder comes from the environment: one so long that the driver's name would be
+// cut short opens nothing, rather than a file whose name is what is left of it.
+TEST_F(GraphTest, OpensNothingWhenTheDriversNameDoesNotFitBehindThePath) {
+  struct Case {
+    const char* what;
+    std::string directory;
+    bool opened;
+  };
+  const Case cases[] = {
+      {"247 bytes, a separator and the name: 255", std::string(247, 'D'), true},
+      {"248 bytes ending in a separator and the name: 255", std::string(247, 'D') + '\\', true},
+      {"248 bytes, a separator and the name: 256", std::string(248, 'D'), false},
+      {"255 bytes", std::string(255, 'D'), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    const std::string file = c.directory + (c.directory.back() == '\\' ? "" : "\\") + "CGA.BGI";
+    if (c.opened) PutDriver(CgaDriverBytes(), file);
+    EXPECT_EQ(Init(Graph::kCgaHi, c.directory), c.opened ? Graph::kOk : Graph::kFileNotFound);
+    EXPECT_EQ(Fake::machine().opened,
+              c.opened ? std::vector<std::string>{file} : std::vector<std::string>{});
+  }
+}
+
 TEST_F(GraphTest, RejectsUnusableDriverFilesAndLeavesTheScreenAlone) {
   struct Case {
     const char* what;
