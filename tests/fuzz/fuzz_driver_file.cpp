@@ -1,10 +1,13 @@
-// InitGraph(CGA, mode, "") on any driver file, with the mode asked for (byte 0, signed), the
-// memory DOS can give and the adapter (byte 1) from the input: a result from the documented
-// set, no read outside the file's bytes, on success the file's own record for that mode and a
-// CGA graphics mode whose every pixel row lies in the CGA's memory, and GraphResult, the driver
-// variable and the machine telling the same story.
+// InitGraph(CGA, mode, folder) on any driver file, with the mode asked for (byte 0, signed),
+// the memory DOS can give and the adapter (byte 1) and the folder (byte 2: that many bytes, the
+// last a separator when the count is odd; none is the current directory) from the input, the
+// file's bytes after them: a result from the documented set, no file opened but the driver's
+// whole name behind the folder, no read outside the file's bytes, on success the file's own
+// record for that mode and a CGA graphics mode whose every pixel row lies in the CGA's memory,
+// and GraphResult, the driver variable and the machine telling the same story.
 #include <string.h>
 
+#include <string>
 #include <vector>
 
 #include "FuzzMachine.h"
@@ -38,6 +41,7 @@ bool Documented(int16_t result) {
   switch (result) {
     case Graph::kOk:
     case Graph::kNotDetected:
+    case Graph::kFileNotFound:
     case Graph::kInvalidDriver:
     case Graph::kNoLoadMem:
     case Graph::kInvalidMode:
@@ -50,30 +54,36 @@ bool Documented(int16_t result) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 2) return 0;
+  if (size < 3) return 0;
   const int16_t asked = static_cast<int8_t>(data[0]);
   const uint16_t freeParagraphs = data[1] & 0x7F;  // the largest file needs 64
-  const std::vector<uint8_t> file(data + 2, data + size);
+  const std::vector<uint8_t> file(data + 3, data + size);
+  std::string folder(data[2], 'D');
+  if (data[2] % 2) folder.back() = '\\';
+  const std::string name = folder + (data[2] % 2 || folder.empty() ? "" : "\\") + "CGA.BGI";
+  const bool fits = name.size() <= 255;
 
   const uint32_t heap = FuzzMemory::Linear(kFirstBlock, 0);
   Fake::Machine& m = FreshMachine({{heap, heap + Graph::kMaxDriverSize}});
   m.freeParagraphs = freeParagraphs;
   m.equipment = (data[1] & 0x80) ? kMonoEquipment : kColourEquipment;
   m.videoMode = kStartMode;
-  m.files["CGA.BGI"].bytes = file;
+  m.files[name].bytes = file;
   Graph::SetUpGraphLibrary();
   FuzzMemory::AllowNothing();
   FuzzMemory::Allow(heap, heap + file.size());
 
   int16_t driver = Graph::kCga, mode = asked;
   CountedString path;
-  path.length = 0;
+  AssignText(path, reinterpret_cast<const uint8_t*>(folder.data()), unsigned(folder.size()));
   Graph::InitGraph(driver, mode, path);
   const int16_t result = Graph::GraphResult();
   FUZZ_CHECK(Documented(result));
   FUZZ_CHECK(Graph::GraphResult() == Graph::kOk);
   FUZZ_CHECK(m.handles.empty());
   FUZZ_CHECK((result == Graph::kNotDetected) == ((data[1] & 0x80) != 0));
+  FUZZ_CHECK((result == Graph::kFileNotFound) == (!fits && (data[1] & 0x80) == 0));
+  FUZZ_CHECK(m.opened.empty() || (fits && m.opened == std::vector<std::string>{name}));
 
   if (result != Graph::kOk) {
     FUZZ_CHECK(driver == result);
