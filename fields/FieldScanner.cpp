@@ -70,8 +70,18 @@ bool FindField(const CountedString& line, int16_t& pos, int16_t& start, int16_t&
 void NextField(const CountedString& line, CountedString& word, int16_t& pos) {
   int16_t start = 0, count = 0;
   FindField(line, pos, start, count);
-  // The word may be the line itself: its bytes move to the front, never over bytes still unread.
-  AssignText(word, line.chars + start, count);
+  // The word may be the line itself: its bytes move to the front, never over bytes still unread
+  // (each step reads its eight bytes before it writes them).
+  if (Numbers::kFastConversions && start + count + 7 <= 255) {
+    word.length = static_cast<uint8_t>(count);
+    for (int16_t k = 0; k < count; k += 8) {
+      uint64_t eight;
+      __builtin_memcpy(&eight, line.chars + start + k, 8);
+      __builtin_memcpy(word.chars + k, &eight, 8);
+    }
+  } else {
+    AssignText(word, line.chars + start, count);
+  }
 }
 
 // The host's form reads a number field where it stands in the line; the DOS program's form

@@ -191,35 +191,54 @@ constexpr uint64_t ProductHigh(uint64_t a, uint64_t b) {
          (uint64_t(a1 * b1) << 32);
 }
 
-// floor(dividend × 2^41 / B) for the significand B of 10^n and a dividend below 2^40: exact.
-// With R = 2^80 / B − e (0 <= e < 1), floor(dividend × R / 2^39) falls short of the quotient by
-// dividend × e / 2^39 < 2, so at most by 2; the remainder dividend × 2^41 − q × B then lies in
-// 0 .. 3B, below 2^42, and is exact in 64 bits however far each product wraps. Each B it holds
-// takes one more unit into q.
-constexpr uint64_t DividedByPower(uint64_t dividend, int16_t n) {
-  const uint64_t divisor = Significand(kPowers.powers[n]);
-  uint64_t quotient = ProductHigh(dividend, kReciprocals.reciprocals[n]) >> 7;
-  uint64_t rest = (dividend << 41) - quotient * divisor;
-  // Without branches: how many units come in is anyone's guess.
-  const bool one = rest >= divisor;
-  rest -= divisor & (0 - uint64_t(one));
-  return quotient + one + (rest >= divisor);
+// Scaling by 10^n, n = -38..38, as one multiplication: by the power's significand B for n >= 0,
+// by its reciprocal R for n < 0. Then floor(dividend × 2^41 / B) is found exactly for a dividend
+// below 2^40: with R = 2^80 / B − e (0 <= e < 1), floor(dividend × R / 2^39) falls short of the
+// quotient by dividend × e / 2^39 < 2, so at most by 2; the remainder dividend × 2^41 − q × B then
+// lies in 0 .. 3B, below 2^42, and is exact in 64 bits however far each product wraps. Each B it
+// holds takes one more unit into q.
+struct ScaleStep {
+  uint64_t multiplier;
+  uint64_t divisor;     // B for n < 0, else 0
+  int16_t scaleOffset;  // added to the operand's scale
+};
+
+struct ScaleTable {
+  ScaleStep steps[77];  // n + 38
+};
+
+constexpr ScaleTable BuildScaleTable() {
+  ScaleTable table{};
+  for (int16_t n = -38; n <= 38; ++n) {
+    const Float48& power = kPowers.powers[n < 0 ? -n : n];
+    const int16_t scaleOfPower = power.bytes[0] - kUnitExponent;
+    ScaleStep& step = table.steps[n + 38];
+    if (n < 0) {
+      step = {kReciprocals.reciprocals[-n], Significand(power),
+              static_cast<int16_t>(-scaleOfPower - 41)};
+    } else {
+      step = {Significand(power), 0, static_cast<int16_t>(scaleOfPower + 32)};
+    }
+  }
+  return table;
 }
 
-// significand × 2^scale × 10^n (n >= 0) or ÷ 10^-n (n < 0), n = -38..38, rounded once. The
-// significand must have its leading 1 at bit 39 for a quotient to keep the 41 bits rounding
-// needs.
+constexpr ScaleTable kScaleSteps = BuildScaleTable();
+
+// significand × 2^scale × 10^n (n >= 0) or ÷ 10^-n (n < 0), rounded once. The significand must
+// have its leading 1 at bit 39 for a quotient to keep the 41 bits rounding needs. No branch:
+// whether a value is scaled up or down is anyone's guess, and so is how many units the quotient
+// takes in; the quotient's steps are done either way and chosen at the end.
 constexpr void ScaleParts(uint64_t significand, int16_t scale, uint8_t sign, int16_t n,
                           Float48& result, bool& overflow) {
-  const Float48& power = kPowers.powers[n < 0 ? -n : n];
-  const int16_t scaleOfPower = power.bytes[0] - kUnitExponent;
-  if (n < 0) {
-    RoundTo(DividedByPower(significand, static_cast<int16_t>(-n)), scale - scaleOfPower - 41, sign,
-            result, overflow);
-  } else {
-    RoundTo(ProductHigh(significand, Significand(power)), scale + scaleOfPower + 32, sign, result,
-            overflow);
-  }
+  const ScaleStep& step = kScaleSteps.steps[n + 38];
+  const uint64_t high = ProductHigh(significand, step.multiplier);
+  uint64_t quotient = high >> 7;
+  uint64_t rest = (significand << 41) - quotient * step.divisor;
+  const bool one = rest >= step.divisor;
+  rest -= step.divisor & (0 - uint64_t(one));
+  quotient += one + (rest >= step.divisor);
+  RoundTo(step.divisor != 0 ? quotient : high, scale + step.scaleOffset, sign, result, overflow);
 }
 
 }  // namespace

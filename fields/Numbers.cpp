@@ -23,6 +23,8 @@ constexpr int16_t kMaxScale = 38;
 constexpr int16_t kScaleStep = -36;
 constexpr int16_t kMaxDecimals = 11;
 constexpr int16_t kDigitCount = 12;
+// Bytes behind a text built for AppendAligned, which may read them with the text's last word.
+constexpr int16_t kSlack = kFastConversions ? 8 : 0;
 constexpr uint64_t kFractionMask = (uint64_t(1) << 39) - 1;
 
 // 0..15 for a hexadecimal digit, kNotADigit for anything else.
@@ -147,6 +149,19 @@ uint8_t* PutDigits(uint32_t value, uint8_t* end) {
 // gives fewer blanks, never fewer digits.
 void AppendAligned(const uint8_t* chars, int16_t count, int16_t width, CountedString& text) {
   if constexpr (kFastConversions) {
+    // The common case in whole words: up to 16 blanks stored at once, the text moved eight bytes
+    // a step. Both may write past the result's end, never past the storage (hence the room
+    // asked for), and the text's own buffer holds eight bytes more than it (kSlack).
+    if (text.length <= 255 - 80 && width <= 16) {
+      uint8_t* const out = text.chars + text.length;
+      const int16_t blanks = width > count ? width - count : 0;
+      const uint64_t eightBlanks = EightBytes::kOnes * kBlank;
+      __builtin_memcpy(out, &eightBlanks, 8);
+      __builtin_memcpy(out + 8, &eightBlanks, 8);
+      for (int16_t k = 0; k < count; k += 8) __builtin_memcpy(out + blanks + k, chars + k, 8);
+      text.length = static_cast<uint8_t>(text.length + blanks + count);
+      return;
+    }
     int16_t blanks = width > count ? width - count : 0;
     const int16_t room = 255 - text.length;
     if (blanks + count > room) blanks = room > count ? room - count : 0;
@@ -164,9 +179,9 @@ void AppendAligned(const uint8_t* chars, int16_t count, int16_t width, CountedSt
   }
 }
 
-constexpr uint64_t kPowersOfTen[12] = {1,         10,         100,         1000,
-                                       10000,     100000,     1000000,     10000000,
-                                       100000000, 1000000000, 10000000000, 100000000000};
+constexpr uint64_t kPowersOfTen[13] = {
+    1,        10,        100,        1000,        10000,        100000,       1000000,
+    10000000, 100000000, 1000000000, 10000000000, 100000000000, 1000000000000};
 // Below kChunkLimits[n], value × 10^n plus n more digits stays below 2^40 (n = 1..8).
 struct ChunkLimits {
   uint64_t limits[9];
@@ -186,8 +201,9 @@ constexpr uint32_t kHundredMillion = 100000000;
 }  // namespace
 
 void AppendInteger(int32_t value, int16_t width, CountedString& text) {
-  uint8_t chars[11];
-  uint8_t* const end = chars + sizeof chars;
+  uint8_t chars[11 + kSlack];
+  uint8_t* const end = chars + 11;
+  for (int16_t k = 0; k != kSlack; ++k) end[k] = 0;
   uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : value;
   uint8_t* first = end;
   if constexpr (kFastConversions) {
@@ -224,7 +240,13 @@ uint8_t* RealDigitsFromOneNumber(uint64_t fixed, int16_t exponent, int16_t place
     zeros = shown - kMaxDecimals;
     shown = kMaxDecimals;
   }
-  if (shown >= 0) kept = (digits / kPowersOfTen[kMaxDecimals - shown] + 5) / 10;
+  // Cut to shown + 1 digits, then rounded by the last: (digits / 10^k + 5) / 10, in one division
+  // as (digits + 5 × 10^k) / 10^(k + 1), since floor((q + 5) / 10 + r / 10^(k + 1)) with
+  // r < 10^k is floor((q + 5) / 10).
+  if (shown >= 0) {
+    const int16_t cut = kMaxDecimals - shown;
+    kept = (digits + 5 * kPowersOfTen[cut]) / kPowersOfTen[cut + 1];
+  }
   uint8_t* first = end - zeros;
   for (uint8_t* p = first; p != end; ++p) *p = '0';
   if (kept >= kHundredMillion) {
@@ -307,8 +329,9 @@ void AppendReal(const Float48& value, int16_t width, int16_t decimals, CountedSt
     }
     fixed = Float48Significand(w) << Float48Exponent(w);
   }
-  uint8_t chars[56];
-  uint8_t* const end = chars + sizeof chars;
+  uint8_t chars[56 + kSlack];
+  uint8_t* const end = chars + 56;
+  for (int16_t k = 0; k != kSlack; ++k) end[k] = 0;
   uint8_t* first = kFastConversions ? RealDigitsFromOneNumber(fixed, exponent, places, end)
                                     : RealDigitsOneByOne(fixed, exponent, places, end);
   if (Float48IsNegative(value)) *--first = '-';
