@@ -40,11 +40,35 @@ int16_t Skip(const CountedString& line, int16_t i, bool blank) {
 bool FindField(const CountedString& line, int16_t& pos, int16_t& start, int16_t& count) {
   if (pos < 1) return false;
   const int16_t length = line.length;
-  int16_t end;
+  int16_t end = 0;
   if constexpr (Numbers::kFastConversions) {
-    start = Skip(line, static_cast<int16_t>(pos - 1), true);
-    // A comma where the field should begin closes an empty one.
-    end = start == length || line.chars[start] == kComma ? start : Skip(line, start, false);
+    const int16_t i = static_cast<int16_t>(pos - 1);
+    start = -1;
+    if (i < length && i + 8 <= 255) {
+      // Most fields begin and end within the eight bytes from here: one look finds both.
+      const uint64_t word = EightBytes::Load(line.chars + i);
+      const uint64_t past = EightBytes::StopsFrom(length - i);
+      const uint64_t begins = EightBytes::NonZero(word ^ (EightBytes::kOnes * kBlank)) | past;
+      if (begins != 0) {
+        const int16_t at = EightBytes::First(begins);
+        start = i + at;
+        const uint64_t ends =
+            (EightBytes::Equal(word, kBlank) | EightBytes::Equal(word, kComma) | past) &
+            (~uint64_t(0) << (8 * at));
+        if (start >= length || line.chars[start] == kComma) {
+          start = end = start < length ? start : length;
+        } else if (ends != 0) {
+          end = i + EightBytes::First(ends);
+        } else {
+          end = Skip(line, static_cast<int16_t>(i + 8), false);
+        }
+      }
+    }
+    if (start < 0) {
+      start = Skip(line, i, true);
+      // A comma where the field should begin closes an empty one.
+      end = start == length || line.chars[start] == kComma ? start : Skip(line, start, false);
+    }
   } else {
     // The same in 1-based positions, byte by byte: the smaller code.
     int16_t p = pos;

@@ -46,15 +46,6 @@ struct Text {
 // Whether eight bytes from `i` lie inside the storage.
 bool EightFit(const Text& text, int16_t i) { return i + 8 <= text.room; }
 
-// The number of decimal digits from `i` on, if all of them lie among the eight bytes there
-// (0..7), or 8 when the run may go on or those bytes cannot be read. `word` gets the bytes.
-int16_t ShortDigitRun(const Text& text, int16_t i, uint64_t& word) {
-  if (!EightFit(text, i)) return 8;
-  word = EightBytes::Load(text.chars + i);
-  const uint64_t stops = EightBytes::NotDigits(word) | EightBytes::StopsFrom(text.length - i);
-  return stops != 0 ? EightBytes::First(stops) : 8;
-}
-
 // A whole number from `i` on (0-based; the text's blanks already behind): an optional sign, then
 // decimal digits, or "$" and hexadecimal digits. Leaves `i` at the first character that cannot
 // continue the number; an error sets `error` to its 1-based position.
@@ -83,29 +74,35 @@ void ScanWhole(const Text& text, int16_t& i, int32_t& value, int16_t& error) {
       return;
     }
   } else {
-    uint64_t word = 0;
-    const int16_t run = kFastConversions ? ShortDigitRun(text, i, word) : 8;
-    if (run < 8) {
-      // Up to seven digits: far from the limit.
-      if (run != 0) magnitude = EightBytes::DigitsValue(word, run);
-      i += run;
-    } else {
-      // The limit cannot be reached before the tenth digit (99,999,999 is below 2^28), so the
-      // first nine need no test.
-      const int16_t unchecked = !kFastConversions ? i : length - i > 9 ? i + 9 : length;
-      uint8_t digit = 0;
-      while (i != unchecked && (digit = chars[i] - '0') <= 9) {
-        magnitude = magnitude * 10 + digit;
-        ++i;
+    // The host's form takes up to eight digits at once (far below the limit); the byte loops go
+    // on from there. The limit cannot be reached before the tenth digit (99,999,999 is below
+    // 2^28), so the first nine need no test.
+    int16_t unchecked = length - i > 9 ? i + 9 : length;
+    bool more = true;
+    if constexpr (kFastConversions) {
+      if (EightFit(text, i)) {
+        const uint64_t word = EightBytes::Load(chars + i);
+        const uint64_t stops = EightBytes::NotDigits(word) | EightBytes::StopsFrom(length - i);
+        const int16_t run = stops != 0 ? EightBytes::First(stops) : 8;
+        if (run != 0) magnitude = EightBytes::DigitsValue(word, run);
+        i += run;
+        more = run == 8;
       }
-      if (i == unchecked) {
-        for (; i != length && (digit = chars[i] - '0') <= 9; ++i) {
-          if (magnitude >= kDigitLimit) {
-            error = i + 1;
-            return;
-          }
-          magnitude = magnitude * 10 + digit;
+    } else {
+      unchecked = i;
+    }
+    uint8_t digit = 0;
+    while (more && i < unchecked && (digit = chars[i] - '0') <= 9) {
+      magnitude = magnitude * 10 + digit;
+      ++i;
+    }
+    if (more && i >= unchecked) {
+      for (; i != length && (digit = chars[i] - '0') <= 9; ++i) {
+        if (magnitude >= kDigitLimit) {
+          error = i + 1;
+          return;
         }
+        magnitude = magnitude * 10 + digit;
       }
     }
     // No digit at all, or a number beyond the signed 32-bit range.
