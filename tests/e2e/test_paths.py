@@ -203,7 +203,9 @@ def source_copy(target):
     if not os.path.isfile(installed):
         return False
     os.symlink(modules, os.path.join(target, "web", "node_modules"))
-    stamp = os.stat(installed).st_mtime
+    # A minute older, not the same time: a float's rounding could make the copy's lock file a
+    # few nanoseconds newer than the install, and npm ci would then empty the real folder.
+    stamp = os.stat(installed).st_mtime - 60
     os.utime(os.path.join(target, "web", "package-lock.json"), (stamp, stamp))
     return True
 
