@@ -71,17 +71,19 @@ def mtools(*args, input=None):
 
 
 class Floppy:
-    """A 1.44 MB FAT12 image in the bench folder; DOS paths as "DIR\\NAME.EXT"."""
+    """A 1.44 MB FAT12 image in the bench folder; DOS paths as "DIR\\NAME.EXT". mtools reach
+    its file system through `image` (a partitioned disk names its partition's offset there)."""
 
     def __init__(self, path, boot=False):
         self.path = path
+        self.image = path
         if boot:
             shutil.copyfile(BOOT_IMAGE, path)
             os.chmod(path, 0o644)
         else:
             with open(path, "wb") as f:
                 f.truncate(1474560)
-            mtools("mformat", "-i", path, "-f", "1440", "-v", "DATA", "::")
+            mtools("mformat", "-i", self.image, "-f", "1440", "-v", "DATA", "::")
 
     def _target(self, dos_path):
         return "::/" + dos_path.replace("\\", "/").lstrip("/")
@@ -92,7 +94,7 @@ class Floppy:
             self.mkdir(parent)
         tmp = self.path + ".put"
         db.write(tmp, cp866(data))
-        mtools("mcopy", "-o", "-i", self.path, tmp, self._target(dos_path))
+        mtools("mcopy", "-o", "-i", self.image, tmp, self._target(dos_path))
         os.remove(tmp)
 
     def mkdir(self, dos_dir):
@@ -100,19 +102,19 @@ class Floppy:
         for name in dos_dir.replace("\\", "/").strip("/").split("/"):
             part += "/" + name
             if not self.exists(part):
-                mtools("mmd", "-i", self.path, "::" + part)
+                mtools("mmd", "-i", self.image, "::" + part)
 
     def get(self, dos_path):
-        return mtools("mtype", "-i", self.path, self._target(dos_path))
+        return mtools("mtype", "-i", self.image, self._target(dos_path))
 
     def exists(self, dos_path):
         env = dict(os.environ, MTOOLS_SKIP_CHECK="1", MTOOLSRC="/dev/null")
-        r = subprocess.run(["mdir", "-b", "-i", self.path, self._target(dos_path)],
+        r = subprocess.run(["mdir", "-b", "-i", self.image, self._target(dos_path)],
                            capture_output=True, env=env)
         return r.returncode == 0
 
     def names(self, dos_dir=""):
-        out = mtools("mdir", "-b", "-i", self.path, self._target(dos_dir))
+        out = mtools("mdir", "-b", "-i", self.image, self._target(dos_dir))
         # One path a line, a directory's with a "/" at its end.
         return sorted(line.rstrip("/").rsplit("/", 1)[-1].upper() for line in out.decode().split())
 
@@ -162,6 +164,12 @@ class FreeDosBench:
             self.b.put(prefix + "DEMO.EXE", db.built("DEMO.EXE"))
         if bgi:
             self.b.put(prefix + "CGA.BGI", db.built("CGA.BGI"))
+
+    def data_drive(self, write_protected):
+        """QEMU's arguments for the drive of the files under test: floppy B: here; a bench with
+        another disk or block layer gives its own."""
+        return ["-drive", "file=%s,if=floppy,index=1,format=raw%s"
+                % (self.b.path, ",readonly=on" if write_protected else "")]
 
     def session(self, steps, write_protected=False, files=()):
         """QEMU booting FreeDOS into the steps (cwd "B:\\..." for the files under test)."""
@@ -238,8 +246,7 @@ class Session(session.StepsAtThePrompt):
         accel = os.environ.get("E2E_QEMU_ACCEL", "tcg")
         cmd = [QEMU, "-accel", accel, "-m", "16", "-nodefaults", "-vga", "std",
                "-drive", "file=%s,if=floppy,index=0,format=raw" % self.a.path,
-               "-drive", "file=%s,if=floppy,index=1,format=raw%s"
-               % (bench.b.path, ",readonly=on" if write_protected else ""),
+               *bench.data_drive(write_protected),
                "-boot", "a", "-display", "none", "-net", "none", "-no-reboot",
                "-device", "isa-debug-exit,iobase=0xf4,iosize=0x04",
                "-chardev", "file,id=tell,path=%s" % self.debug_log,

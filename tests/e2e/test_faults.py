@@ -1,0 +1,580 @@
+"""DEMO.EXE under disk faults and power cuts, on FreeDOS in QEMU (faultbench.py).
+
+I/O errors on the sectors of DEMO.EXE, of the copy, of the FAT and of the root directory, at
+installation, at a clean start, during the copy and during the repair, on floppy B: (write
+errors) and on IDE disk C: (reads and writes, and reads while DOS loads the program, answered
+Abort, Retry, Ignore or Fail); a disk too full for the copy; a full root directory. Power cuts:
+every prefix of a run's recorded writes as the disk, then the program started again.
+
+Every case and every state is judged the same way: nothing lost (a complete infected or
+repaired file is on the disk, as DEMO.EXE or as the copy, and an earlier complete copy is still
+there or replaced by a complete one), the status line true for the disk the run leaves, and no
+critical-error question from the program's own I/O. Each CTest test prints its counts.
+
+Each case in CASES is one CTest test (label faults); they skip where ../shared/freedos is
+missing."""
+
+import os
+import time
+
+import faultbench as fb
+import qemubench as qb
+import test_guard as tg
+from dosbench import checks
+from dosbench.base import BenchError, cp866
+from dosbench.batch import Step
+
+# The status lines by value; the guard tests' table wins where it names one.
+STATUS_TEXTS = {
+    1: "Установлена защита файла (Первый запуск)",
+    0: "Вирус не обнаружен",
+    -1: "Вирус удален с разрешения пользователя",
+    -2: "Вирус удален автоматически",
+    -3: "Контроль блокирован ключом /NOANTI",
+    -4: "Вирус расположен в начале файла, удаление невозможно",
+    -5: "Ошибка записи ключа, защита не установлена",
+    -6: "Ошибка записи файла при удалении вируса",
+    -7: "Файл программы недоступен, проверка не выполнена",
+    -8: "Вирус не удален по выбору пользователя",
+    -9: "Запись защиты повреждена: скопируйте программу заново",
+}
+NO_COPY_LINE = "Копия зараженного файла не сохранена"
+OVERLAY = bytes((i * 7 + 3) & 0xFF for i in range(4096))  # data behind the load image
+SESSION_TIMEOUT = 25  # s: a damaged program may hang the machine; a sound run takes 2-4 s
+
+
+def status_texts():
+    texts = [(v, cp866(t)) for v, t in STATUS_TEXTS.items()]
+    return texts + [(v, cp866(t)) for v, t in tg.MESSAGES.items()]
+
+
+def status_of(transcript):
+    """The value whose status line the run wrote (at the start of a line), or None. Other lines
+    (the alarm, a line of the test virus) may stand around it."""
+    lines = (transcript or b"").replace(b"\r", b"").split(b"\n")
+    for value, text in status_texts():
+        if text in lines:
+            return value
+    return None
+
+
+# ---------------------------------------------------------------------------------------------
+# The program's versions: as built, installed, infected; plain and with an overlay.
+
+class Program:
+    def __init__(self, pristine, installed):
+        self.pristine = pristine
+        self.installed = installed
+        self.infected = infected_bytes(installed)
+        # The restored header in front of the virus's tail: the repair before its cut.
+        self.uncut = installed + self.infected[len(installed):]
+
+    def kind(self, data):
+        """What a DEMO.EXE holds: original, installed, infected, uncut, damaged or missing."""
+        if data is None:
+            return "missing"
+        for name in ("pristine", "installed", "infected", "uncut"):
+            if data == getattr(self, name):
+                return "original" if name == "pristine" else name
+        if installed_record(self.pristine, data):
+            return "installed"
+        return "damaged"
+
+
+def installed_record(pristine, data):
+    """Whether data is pristine with one valid protection record written in (any mask)."""
+    if len(data) != len(pristine):
+        return False
+    changed = checks.differing_offsets(pristine, data)
+    if not changed or changed[-1] - changed[0] >= 35:
+        return False
+    try:
+        tg.find_record(pristine, data)
+        return True
+    except BenchError:
+        return False
+
+
+def infected_bytes(data, how=("append",)):
+    path = os.path.join(os.environ.get("TMPDIR", "/tmp"), "faults-%d.tmp" % os.getpid())
+    checks.write(path, data)
+    try:
+        checks.infect(how[0], path, *how[1:])
+        return checks.read(path)
+    finally:
+        os.remove(path)
+
+
+_programs = {}
+
+
+def programs():
+    """{"plain": Program, "overlay": Program}, installed once by real first starts."""
+    if not _programs:
+        pristine = qb.db.built("DEMO.EXE")
+        with qb.FreeDosBench("faults-install") as bench:
+            bench.put_demo()
+            bench.put_demo("O")
+            bench.b.put("O\\DEMO.EXE", pristine + OVERLAY)
+            s = bench.run([Step("DEMO.EXE", cwd="B:\\", stdout=True),
+                           Step("DEMO.EXE", cwd="B:\\O", stdout=True)])
+            for n in (1, 2):
+                if status_of(s.transcript(n)) != 1:
+                    raise BenchError("installation %d: %r" % (n, s.transcript(n)))
+            _programs["plain"] = Program(pristine, bench.b.get("DEMO.EXE"))
+            _programs["overlay"] = Program(pristine + OVERLAY, bench.b.get("O\\DEMO.EXE"))
+    return _programs
+
+
+# ---------------------------------------------------------------------------------------------
+# The judge.
+
+class Verdict:
+    def __init__(self):
+        self.cases = self.states = 0
+        self.losses = []
+        self.false_reports = []
+        self.prompts = []
+        self.hangs = []
+        self.bench_errors = []
+
+    def add(self, name, outcome):
+        if isinstance(outcome, Exception):
+            self.bench_errors.append("%s: %s" % (name, outcome))
+            return
+        for kind, text in outcome:
+            getattr(self, kind).append("%s: %s" % (name, text))
+
+    def report(self, title):
+        print("%s: cases tried %d, states replayed %d, losses %d, false reports %d, "
+              "critical-error prompts %d, hangs %d, bench errors %d"
+              % (title, self.cases, self.states, len(self.losses), len(self.false_reports),
+                 len(self.prompts), len(self.hangs), len(self.bench_errors)))
+        for kind, label in (("losses", "loss"), ("false_reports", "false report"),
+                            ("prompts", "prompt"), ("hangs", "hang"),
+                            ("bench_errors", "bench error")):
+            for line in getattr(self, kind):
+                print("  %s: %s" % (label, line))
+        if self.losses or self.false_reports or self.prompts or self.hangs or self.bench_errors:
+            raise BenchError("%s: not every case and state was sound (see above)" % title)
+
+
+def disk_files(disk):
+    """DEMO.EXE, DEMO.VIR and the copy's temporary DEMO.$$$ as the disk holds them (None:
+    absent or unreadable)."""
+    files = {}
+    for name in ("DEMO.EXE", "DEMO.VIR", "DEMO.$$$"):
+        try:
+            files[name] = disk.get(name) if disk.exists(name) else None
+        except BenchError:
+            files[name] = None
+    return files
+
+
+def losses(prog, start, after, old_copy=None):
+    """What the disk after has lost of the start's program (start: the kind it began with)."""
+    exe = prog.kind(after["DEMO.EXE"])
+    copy = after["DEMO.VIR"]
+    found = []
+    keep = {"original": ("original", "installed"), "installed": ("installed",),
+            "uncut": ("uncut", "installed"),
+            "infected": ("infected", "installed", "uncut"), "damaged": ()}[start]
+    if exe not in keep and not (start in ("infected", "damaged") and copy == prog.infected):
+        found.append(("losses", "DEMO.EXE %s, no complete copy (began %s)" % (exe, start)))
+    # Between the removal of the earlier copy and the renaming of the new one, the new one is
+    # whole under its temporary name.
+    if old_copy is not None and copy not in (old_copy, prog.infected) and \
+            after["DEMO.$$$"] != prog.infected:
+        found.append(("losses", "the earlier copy is gone: DEMO.VIR %s"
+                      % ("absent" if copy is None else "of %d bytes" % len(copy))))
+    return found
+
+
+def truth(prog, start, before, after, status, transcript, nocopy):
+    """Whether the status line claims only what the disk after holds."""
+    exe_bytes = after["DEMO.EXE"]
+    exe = prog.kind(exe_bytes)
+    unchanged = exe_bytes == before["DEMO.EXE"]
+    said_no_copy = cp866(NO_COPY_LINE) in (transcript or b"")
+    copied = after["DEMO.VIR"] == prog.infected
+    if status is None:
+        # No claim: the program did not run, or said only that the graphics mode failed.
+        ok = unchanged or tg.GRAPHICS_FAILURE in (transcript or b"")
+    elif status == 1:
+        ok = start != "infected" and exe == "installed"
+    elif status == 0:
+        ok = start in ("installed", "uncut") and exe in ("installed", "uncut")
+    elif status in (-1, -2):
+        ok = start in ("infected", "uncut") and exe == "installed" and \
+            (nocopy or copied or said_no_copy) and not (said_no_copy and copied)
+    elif status == -5:
+        ok = start == "original" and exe == "original"
+    elif status == -6:
+        ok = start in ("infected", "uncut") and exe in ("infected", "uncut")
+    elif status in (-7, -9):
+        ok = unchanged
+    else:
+        ok = False
+    if ok:
+        return []
+    shown = "no status line" if status is None else "status %d" % status
+    copy = after["DEMO.VIR"]
+    copy = "complete" if copied else "absent" if copy is None else "of %d bytes" % len(copy)
+    return [("false_reports", "%s, DEMO.EXE %s (began %s), DEMO.VIR %s%s"
+             % (shown, exe, start, copy, ", said no copy" if said_no_copy else ""))]
+
+
+# ---------------------------------------------------------------------------------------------
+# One run of the program on a prepared disk.
+
+class Run:
+    """The program started once (args) on the bench's data disk; answers: keys for the
+    critical-error questions DOS asks while it loads the program."""
+
+    def __init__(self, bench, args, answers=()):
+        self.bench = bench
+        self.args = args
+        self.answers = list(answers)
+        self.failed_ops = 0
+        self.outcome = []
+        self.transcript = None
+        self.status = None
+
+    def questions(self, shot):
+        """How many critical-error questions the text screen shows."""
+        return shot.text().count("bort, ") if shot is not None and shot.text_mode else 0
+
+    def note_faults(self, s):
+        try:
+            stats = [d["stats"] for d in s.qmp.call("query-blockstats")]
+            self.failed_ops = sum(st["failed_rd_operations"] + st["failed_wr_operations"]
+                                  for st in stats)
+        except (BenchError, OSError):
+            pass
+
+    def look(self, s):
+        def look(shot):
+            self.note_faults(s)
+            # The questions of the load stay on the screen until the program clears it.
+            if self.questions(shot) > len(self.answers):
+                raise BenchError("a critical-error prompt on the screen:\n" + shot.text())
+        return look
+
+    def answer_load_questions(self, s):
+        for n, key in enumerate(self.answers, 1):
+            deadline = time.time() + 20
+            while self.questions(s.screenshot()) < n:
+                if time.time() > deadline or s.proc.poll() is not None:
+                    raise BenchError("DOS asked no critical-error question %d" % n)
+                time.sleep(0.05)
+            self.note_faults(s)
+            s.type(key)
+
+    def go(self):
+        step = Step(("DEMO.EXE " + self.args).strip(), cwd=self.bench.drive + "\\", stdout=True)
+        with self.bench.session([step]) as s:
+            try:
+                s.wait_step(1)
+                self.answer_load_questions(s)
+                s.run_steps(SESSION_TIMEOUT, look=self.look(s))
+            except BenchError as e:
+                lines = [line for line in str(e).splitlines() if line.strip()]
+                kind = "prompts" if "critical-error prompt" in str(e) else "hangs"
+                text = " / ".join(lines[:1] + lines[-4:] if kind == "prompts" else lines[:1])
+                self.outcome.append((kind, text))
+                s.kill()
+        if not self.outcome:
+            self.transcript = s.transcript(1)
+            self.status = status_of(self.transcript)
+        return self
+
+
+def judge(prog, start, before, run, old_copy=None, nocopy=False):
+    after = disk_files(run.bench.b)
+    found = list(run.outcome)
+    found += losses(prog, start, after, old_copy)
+    if not any(kind in ("prompts", "hangs") for kind, _ in found):
+        found += truth(prog, start, before, after, run.status, run.transcript, nocopy)
+    return found, after
+
+
+# ---------------------------------------------------------------------------------------------
+# I/O errors.
+
+class Case:
+    """One I/O error case. start: the DEMO.EXE it begins with (original, installed, infected);
+    target: whose sectors fail (exe, header, record, copy, fat, root; None: no fault); kind:
+    read or write; once: a transient error; after_load: armed only once DOS has loaded the
+    program; fill: "disk" (too few free clusters for the copy) or "root" (no free entry);
+    answers: keys for DOS's questions while it loads; old_copy: an earlier complete copy."""
+
+    def __init__(self, name, start, args="", target=None, kind="write", once=False,
+                 after_load=False, fill=None, answers=(), old_copy=False, program="plain",
+                 meets=True):
+        self.__dict__.update(locals())
+        del self.__dict__["self"]
+
+    def sectors(self, bench, prog):
+        lay = bench.layout()
+        exe = lay.file_sectors("DEMO.EXE")
+        if self.target == "exe":
+            return exe
+        if self.target == "header":
+            return exe[:1]
+        if self.target == "record":
+            offset, _ = tg.find_record(prog.pristine, prog.installed)
+            return sorted(set(exe[offset // fb.SECTOR:(offset + 34) // fb.SECTOR + 1]))
+        if self.target == "copy":
+            return lay.free_sectors(len(prog.infected) // fb.SECTOR + 8)
+        return {"fat": lay.fat, "root": lay.root}[self.target]
+
+    def prepare(self, bench, prog):
+        data = {"original": prog.pristine, "installed": prog.installed,
+                "infected": prog.infected}[self.start]
+        bench.put_demo(demo=False)
+        bench.b.put("DEMO.EXE", data)
+        old = None
+        if self.old_copy:
+            old = infected_bytes(prog.installed, ("tail", 3000))
+            bench.b.put("DEMO.VIR", old)
+        if self.fill == "root":
+            fill_root(bench)
+        elif self.fill == "disk":
+            fill_disk(bench, leave=len(prog.infected) // (2 * fb.SECTOR))
+        return old
+
+    def run(self):
+        prog = programs()[self.program]
+        with fb.FaultBench("faults-" + self.name, ide=self.ide) as bench:
+            old = self.prepare(bench, prog)
+            before = disk_files(bench.b)
+            if self.target is not None:
+                reads = loaded_read_count(bench) if self.after_load else 0
+                bench.rules = fb.error_rules(self.sectors(bench, prog), self.kind, self.once,
+                                             reads)
+            run = Run(bench, self.args, self.answers).go()
+            found, _ = judge(prog, self.start, before, run, old, "/NOCOPY" in self.args)
+            # QEMU's floppy keeps no statistics: only the IDE disk shows a fault was met.
+            if self.ide and self.target is not None and self.meets and not run.failed_ops and \
+                    not found:
+                found.append(("bench_errors", "the fault was never met"))
+            return found
+
+    @property
+    def ide(self):
+        return self.name.startswith("ide_")
+
+
+def loaded_read_count(bench):
+    """The reads of the data disk up to the program's question: boot, the shell and DOS's
+    loading of the program (its own first read comes from DOS's buffer)."""
+    with bench.session([Step("DEMO.EXE", cwd=bench.drive + "\\")]) as s:
+        s.wait_text(tg.QUESTION, graphics=False, timeout=SESSION_TIMEOUT)
+        reads = bench.read_count(s)
+        s.kill()
+    # QEMU reads the disk's first sector once when it sets the disk up (its geometry guess):
+    # blkdebug counts that read, the device's statistics do not.
+    return reads + 1
+
+
+def fill_root(bench):
+    """Every free root entry taken by a small file."""
+    lay = bench.layout()
+    taken = len(bench.b.names()) + 1  # the label
+    folder = os.path.join(bench.root, "fill")
+    os.makedirs(folder)
+    names = []
+    for n in range(len(lay.root) * fb.SECTOR // 32 - taken):
+        names.append(os.path.join(folder, "F%d.TXT" % n))
+        checks.write(names[-1], b"x")
+    qb.mtools("mcopy", "-i", bench.b.image, *names, "::/")
+
+
+def fill_disk(bench, leave):
+    """One file over all free clusters but leave sectors' worth."""
+    lay = bench.layout()
+    free = len(lay.free_sectors(lay.clusters * lay.per_cluster))
+    size = max(0, free - leave) // lay.per_cluster * lay.per_cluster * fb.SECTOR
+    path = os.path.join(bench.root, "FILL.DAT")
+    with open(path, "wb") as f:
+        f.truncate(size)
+    qb.mtools("mcopy", "-i", bench.b.image, path, "::/FILL.DAT")
+
+
+def io_cases(prefix, cases, title):
+    verdict = Verdict()
+    programs()  # before the threads
+    results = fb.run_parallel([c.run for c in cases])
+    for case, found in zip(cases, results):
+        verdict.cases += 1
+        verdict.add(prefix + case.name, found)
+    verdict.report(title)
+
+
+Q = "/NOQUERY"
+NC = "/NOQUERY /NOCOPY"
+
+FLOPPY_CASES = [
+    Case("install_record", "original", target="record"),
+    Case("install_record_once", "original", target="record", once=True),
+    Case("install_root", "original", target="root"),
+    Case("clean_start_exe", "installed", target="exe", meets=False),
+    Case("clean_start_fat_root", "installed", target="root", meets=False),
+    Case("copy_data", "infected", Q, target="copy"),
+    Case("copy_data_once", "infected", Q, target="copy", once=True),
+    Case("copy_data_old_copy", "infected", Q, target="copy", old_copy=True),
+    Case("copy_fat", "infected", Q, target="fat"),
+    Case("copy_root", "infected", Q, target="root"),
+    Case("repair_header", "infected", Q, target="header"),
+    Case("repair_header_once", "infected", Q, target="header", once=True),
+    Case("repair_header_nocopy", "infected", NC, target="header"),
+    Case("repair_exe_nocopy", "infected", NC, target="exe"),
+    Case("repair_fat_nocopy_overlay", "infected", NC, target="fat", program="overlay"),
+    Case("repair_root_nocopy", "infected", NC, target="root"),
+    Case("overlay_repair_header", "infected", Q, target="header", program="overlay"),
+    # QEMU's floppy answers a failed read with zeros: the record reads as never installed.
+    Case("load_record_zeros", "installed", target="record", kind="read"),
+    Case("load_record_zeros_once", "installed", target="record", kind="read", once=True),
+    Case("load_record_zeros_once_infected", "infected", Q, target="record", kind="read",
+         once=True),
+    Case("disk_full", "infected", Q, fill="disk"),
+    Case("disk_full_old_copy", "infected", Q, fill="disk", old_copy=True),
+    Case("root_full", "infected", Q, fill="root"),
+]
+
+IDE_CASES = [
+    # DOS loading the program meets the error and asks; the keys are the user's answers.
+    Case("ide_load_header_abort", "installed", target="header", kind="read", answers="a"),
+    Case("ide_load_header_fail", "installed", target="header", kind="read", answers="f"),
+    # DOS reads the header twice while it loads: two questions.
+    Case("ide_load_header_ignore", "installed", target="header", kind="read", answers="ii"),
+    Case("ide_load_record_abort", "installed", target="record", kind="read", answers="a"),
+    Case("ide_load_record_retry_fail", "installed", target="record", kind="read", answers="rf"),
+    Case("ide_load_record_ignore", "installed", target="record", kind="read", answers="i"),
+    Case("ide_load_record_fail", "installed", target="record", kind="read", answers="f"),
+    Case("ide_load_first_start_ignore", "original", target="record", kind="read", answers="i"),
+    Case("ide_load_first_start_fail", "original", target="record", kind="read", answers="f"),
+    Case("ide_load_infected_ignore", "infected", Q, target="record", kind="read", answers="i"),
+    Case("ide_load_infected_fail", "infected", Q, target="exe", kind="read", answers="f"),
+    Case("ide_load_once", "installed", target="record", kind="read", once=True, meets=False),
+    # After the load: the program's own reads and writes.
+    Case("ide_copy_reads", "infected", Q, target="exe", kind="read", after_load=True),
+    Case("ide_copy_reads_once", "infected", Q, target="exe", kind="read", after_load=True,
+         once=True),
+    Case("ide_install_record", "original", target="record"),
+    Case("ide_clean_start", "installed", target="exe", meets=False),
+    Case("ide_copy_data", "infected", Q, target="copy"),
+    Case("ide_copy_fat", "infected", Q, target="fat"),
+    Case("ide_copy_root", "infected", Q, target="root"),
+    Case("ide_repair_header", "infected", Q, target="header"),
+    Case("ide_repair_header_nocopy", "infected", NC, target="header"),
+    Case("ide_repair_root_nocopy", "infected", NC, target="root"),
+    Case("ide_disk_full", "infected", Q, fill="disk"),
+]
+
+
+def case_io_errors_floppy():
+    io_cases("floppy ", FLOPPY_CASES, "I/O errors on floppy B:")
+
+
+def case_io_errors_ide():
+    io_cases("", IDE_CASES, "I/O errors on IDE disk C:")
+
+
+# ---------------------------------------------------------------------------------------------
+# Power cuts.
+
+class Cut:
+    """A run whose writes are recorded, then every disk a cut between two of them leaves."""
+
+    def __init__(self, name, start, args, program="plain", old_copy=False):
+        self.__dict__.update(locals())
+        del self.__dict__["self"]
+
+    def record(self, verdict):
+        prog = programs()[self.program]
+        with fb.FaultBench("cut") as bench:
+            data = {"original": prog.pristine, "infected": prog.infected}[self.start]
+            bench.put_demo(demo=False)
+            bench.b.put("DEMO.EXE", data)
+            old = infected_bytes(prog.installed, ("tail", 3000)) if self.old_copy else None
+            if old is not None:
+                bench.b.put("DEMO.VIR", old)
+            image = os.path.join(bench.root, "before.img")
+            with open(bench.b.path, "rb") as f:
+                checks.write(image, f.read())
+            before = disk_files(bench.b)
+            bench.start_log()
+            run = Run(bench, self.args).go()
+            found, _ = judge(prog, self.start, before, run, old, "/NOCOPY" in self.args)
+            verdict.cases += 1
+            verdict.add("%s (the run recorded)" % self.name, found)
+            writes = fb.logged_writes(bench.log)
+            states = fb.cut_states(image, writes)
+        return prog, old, states, len(writes)
+
+    def replay(self, prog, old, k, image):
+        """The disk after a cut behind write k: nothing lost there, and the next start (which
+        repairs without asking) reports the truth and loses nothing."""
+        with fb.FaultBench("cut-%d" % k) as bench:
+            checks.write(bench.b.path, image)
+            before = disk_files(bench.b)
+            start = prog.kind(before["DEMO.EXE"])
+            found = losses(prog, self.start, before, old)
+            if found:
+                return found
+            run = Run(bench, Q).go()
+            more, _ = judge(prog, start, before, run, old)
+            return [(kind, "after the next start: " + text) for kind, text in more]
+
+
+def power_cuts(cuts, title):
+    verdict = Verdict()
+    programs()  # before the threads
+    recorded = fb.run_parallel([lambda c=c: c.record(verdict) for c in cuts])
+    jobs, names = [], []
+    for cut, rec in zip(cuts, recorded):
+        if isinstance(rec, Exception):
+            verdict.add(cut.name, rec)
+            continue
+        prog, old, states, count = rec
+        print("%s: %d writes recorded, %d distinct disks" % (cut.name, count, len(states)))
+        for k, image in states:
+            jobs.append(lambda c=cut, p=prog, o=old, k=k, image=image: c.replay(p, o, k, image))
+            names.append("%s, cut after %d writes" % (cut.name, k))
+    for name, found in zip(names, fb.run_parallel(jobs)):
+        verdict.states += 1
+        verdict.add(name, found)
+    verdict.report(title)
+
+
+def case_power_cut_first_start():
+    power_cuts([Cut("first start", "original", "")], "power cuts at the first start")
+
+
+def case_power_cut_repair():
+    power_cuts([Cut("repair with the copy", "infected", Q),
+                Cut("repair replacing an earlier copy", "infected", Q, old_copy=True)],
+               "power cuts in the repair")
+
+
+def case_power_cut_repair_nocopy():
+    power_cuts([Cut("repair with /NOCOPY", "infected", NC)], "power cuts in the repair, /NOCOPY")
+
+
+def case_power_cut_overlay():
+    power_cuts([Cut("repair of a program with an overlay", "infected", Q, program="overlay")],
+               "power cuts in the repair of a program with an overlay")
+
+
+CASES = [
+    case_io_errors_floppy,
+    case_io_errors_ide,
+    case_power_cut_first_start,
+    case_power_cut_repair,
+    case_power_cut_repair_nocopy,
+    case_power_cut_overlay,
+]
+
+if __name__ == "__main__":
+    qb.main(CASES, globals())
