@@ -280,13 +280,25 @@ class Run:
             except BenchError as e:
                 lines = [line for line in str(e).splitlines() if line.strip()]
                 kind = "prompts" if "critical-error prompt" in str(e) else "hangs"
-                text = " / ".join(lines[:1] + lines[-4:] if kind == "prompts" else lines[:1])
+                if kind == "hangs":
+                    lines[1:] = screen_lines(s)
+                text = " / ".join(lines[:1] + lines[-4:])
                 self.outcome.append((kind, text))
                 s.kill()
         if not self.outcome:
             self.transcript = s.transcript(1)
             self.status = status_of(self.transcript)
         return self
+
+
+def screen_lines(s):
+    """The last lines of what the machine shows, for the report of a hang."""
+    try:
+        shot = s.screenshot()
+        text = shot.text() if shot.text_mode or shot.graphics else "(%s screen)" % shot.kind
+    except (BenchError, OSError) as e:
+        text = "(no screen: %s)" % e
+    return [line for line in text.splitlines() if line.strip()]
 
 
 def judge(prog, start, before, run, old_copy=None, nocopy=False):
