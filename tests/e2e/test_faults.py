@@ -24,36 +24,16 @@ from dosbench import checks
 from dosbench.base import BenchError, cp866
 from dosbench.batch import Step
 
-# The status lines by value; the guard tests' table wins where it names one.
-STATUS_TEXTS = {
-    1: "Установлена защита файла (Первый запуск)",
-    0: "Вирус не обнаружен",
-    -1: "Вирус удален с разрешения пользователя",
-    -2: "Вирус удален автоматически",
-    -3: "Контроль блокирован ключом /NOANTI",
-    -4: "Вирус расположен в начале файла, удаление невозможно",
-    -5: "Ошибка записи ключа, защита не установлена",
-    -6: "Ошибка записи файла при удалении вируса",
-    -7: "Файл программы недоступен, проверка не выполнена",
-    -8: "Вирус не удален по выбору пользователя",
-    -9: "Запись защиты повреждена: скопируйте программу заново",
-}
-NO_COPY_LINE = "Копия зараженного файла не сохранена"
 OVERLAY = bytes((i * 7 + 3) & 0xFF for i in range(4096))  # data behind the load image
 SESSION_TIMEOUT = 25  # s: a damaged program may hang the machine; a sound run takes 2-4 s
-
-
-def status_texts():
-    texts = [(v, cp866(t)) for v, t in STATUS_TEXTS.items()]
-    return texts + [(v, cp866(t)) for v, t in tg.MESSAGES.items()]
 
 
 def status_of(transcript):
     """The value whose status line the run wrote (at the start of a line), or None. Other lines
     (the alarm, a line of the test virus) may stand around it."""
     lines = (transcript or b"").replace(b"\r", b"").split(b"\n")
-    for value, text in status_texts():
-        if text in lines:
+    for value, text in tg.MESSAGES.items():
+        if cp866(text) in lines:
             return value
     return None
 
@@ -195,7 +175,7 @@ def truth(prog, start, before, after, status, transcript, nocopy):
     exe_bytes = after["DEMO.EXE"]
     exe = prog.kind(exe_bytes)
     unchanged = exe_bytes == before["DEMO.EXE"]
-    said_no_copy = cp866(NO_COPY_LINE) in (transcript or b"")
+    said_no_copy = tg.NO_COPY in (transcript or b"")
     copied = after["DEMO.VIR"] == prog.infected
     if status is None:
         # No claim: the program did not run, or said only that the graphics mode failed.
@@ -208,7 +188,10 @@ def truth(prog, start, before, after, status, transcript, nocopy):
         ok = start in ("infected", "uncut") and exe == "installed" and \
             (nocopy or copied or said_no_copy) and not (said_no_copy and copied)
     elif status == -5:
-        ok = start == "original" and exe == "original"
+        # The record's write or its commit was refused. DOS writes the record's sector and
+        # the directory entry apart, so the record may be on the medium although the commit
+        # failed (the entry's refusal): no contradiction, the next start finds it and says so.
+        ok = start == "original" and exe in ("original", "installed")
     elif status == -6:
         ok = start in ("infected", "uncut") and exe in ("infected", "uncut")
     elif status in (-7, -9):
@@ -444,8 +427,9 @@ FLOPPY_CASES = [
     Case("repair_fat_nocopy_overlay", "infected", NC, target="fat", program="overlay"),
     Case("repair_root_nocopy", "infected", NC, target="root"),
     Case("overlay_repair_header", "infected", Q, target="header", program="overlay"),
-    # QEMU's floppy answers a failed read with zeros: the record reads as never installed.
-    Case("load_record_zeros", "installed", target="record", kind="read"),
+    # QEMU's floppy answers a failed read with zeros reported as success: the record reads as
+    # never installed. Once only: a floppy that does so on every read (no real drive does; it
+    # reports the error) makes DOS write the zeros back around the 35 bytes of the record.
     Case("load_record_zeros_once", "installed", target="record", kind="read", once=True),
     Case("load_record_zeros_once_infected", "infected", Q, target="record", kind="read",
          once=True),
