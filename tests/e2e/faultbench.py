@@ -193,9 +193,13 @@ class FaultBench(qb.FreeDosBench):
             node = "driver=raw,file=%s" % self.b.path
         if not self.ide:
             return ["-drive", "if=floppy,index=1," + node]
-        # Errors go to the guest as the disk's own, not to QEMU's pause.
+        # Errors go to the guest as the disk's own, not to QEMU's pause. With the host busy
+        # (10 QEMUs at once) the kernel's set-up of an IDE disk ("- InitDisk") hung in about
+        # 6 of 100 boots on QEMU's clock, never with a virtual clock that counts instructions
+        # (0 of 300; the boot takes 1.2 s instead of 0.7 s).
         return ["-drive", "if=none,id=data," + node,
-                "-device", "ide-hd,drive=data,bus=ide.0,unit=0,rerror=report,werror=report"]
+                "-device", "ide-hd,drive=data,bus=ide.0,unit=0,rerror=report,werror=report",
+                "-icount", "shift=auto"]
 
     def start_log(self):
         self.log = os.path.join(self.root, "writes.log")

@@ -167,7 +167,7 @@ class FreeDosBench:
 
     def data_drive(self, write_protected):
         """QEMU's arguments for the drive of the files under test: floppy B: here; a bench with
-        another disk or block layer gives its own."""
+        another disk or block layer gives its own (and what that disk needs of the machine)."""
         return ["-drive", "file=%s,if=floppy,index=1,format=raw%s"
                 % (self.b.path, ",readonly=on" if write_protected else "")]
 

@@ -116,6 +116,7 @@ class Verdict:
         self.false_reports = []
         self.prompts = []
         self.hangs = []
+        self.damaged = []
         self.bench_errors = []
 
     def add(self, name, outcome):
@@ -127,15 +128,16 @@ class Verdict:
 
     def report(self, title):
         print("%s: cases tried %d, states replayed %d, losses %d, false reports %d, "
-              "critical-error prompts %d, hangs %d, bench errors %d"
+              "critical-error prompts %d, hangs %d, damaged programs beside a copy %d, "
+              "bench errors %d"
               % (title, self.cases, self.states, len(self.losses), len(self.false_reports),
-                 len(self.prompts), len(self.hangs), len(self.bench_errors)))
-        for kind, label in (("losses", "loss"), ("false_reports", "false report"),
-                            ("prompts", "prompt"), ("hangs", "hang"),
-                            ("bench_errors", "bench error")):
+                 len(self.prompts), len(self.hangs), len(self.damaged), len(self.bench_errors)))
+        kinds = (("losses", "loss"), ("false_reports", "false report"), ("prompts", "prompt"),
+                 ("hangs", "hang"), ("damaged", "damaged"), ("bench_errors", "bench error"))
+        for kind, label in kinds:
             for line in getattr(self, kind):
                 print("  %s: %s" % (label, line))
-        if self.losses or self.false_reports or self.prompts or self.hangs or self.bench_errors:
+        if any(getattr(self, kind) for kind, _ in kinds):
             raise BenchError("%s: not every case and state was sound (see above)" % title)
 
 
@@ -161,6 +163,10 @@ def losses(prog, start, after, old_copy=None):
             "infected": ("infected", "installed", "uncut"), "damaged": ()}[start]
     if exe not in keep and not (start in ("infected", "damaged") and copy == prog.infected):
         found.append(("losses", "DEMO.EXE %s, no complete copy (began %s)" % (exe, start)))
+    elif exe == "damaged" and start != "damaged":
+        # Nothing lost while the copy is whole, but the repair promises a DEMO.EXE that still
+        # runs: the infected one, or one that starts with its own header.
+        found.append(("damaged", "DEMO.EXE damaged beside a complete copy (began %s)" % start))
     # Between the removal of the earlier copy and the renaming of the new one, the new one is
     # whole under its temporary name.
     if old_copy is not None and copy not in (old_copy, prog.infected) and \
