@@ -118,6 +118,7 @@ class Verdict:
         self.hangs = []
         self.damaged = []
         self.bench_errors = []
+        self.partial_hangs = []  # no fault of the program's: reported, not failed
 
     def add(self, name, outcome):
         if isinstance(outcome, Exception):
@@ -129,12 +130,13 @@ class Verdict:
     def report(self, title):
         print("%s: cases tried %d, states replayed %d, losses %d, false reports %d, "
               "critical-error prompts %d, hangs %d, damaged programs beside a copy %d, "
-              "bench errors %d"
+              "bench errors %d; hangs of a partly loaded program that changed nothing %d"
               % (title, self.cases, self.states, len(self.losses), len(self.false_reports),
-                 len(self.prompts), len(self.hangs), len(self.damaged), len(self.bench_errors)))
+                 len(self.prompts), len(self.hangs), len(self.damaged), len(self.bench_errors),
+                 len(self.partial_hangs)))
         kinds = (("losses", "loss"), ("false_reports", "false report"), ("prompts", "prompt"),
                  ("hangs", "hang"), ("damaged", "damaged"), ("bench_errors", "bench error"))
-        for kind, label in kinds:
+        for kind, label in kinds + (("partial_hangs", "partly loaded, hung"),):
             for line in getattr(self, kind):
                 print("  %s: %s" % (label, line))
         if any(getattr(self, kind) for kind, _ in kinds):
@@ -271,7 +273,7 @@ class Run:
                 kind = "prompts" if "critical-error prompt" in str(e) else "hangs"
                 if kind == "hangs":
                     lines[1:] = screen_lines(s)
-                text = " / ".join(lines[:1] + lines[-4:])
+                text = " / ".join(lines[:1] + lines[1:][-4:])
                 self.outcome.append((kind, text))
                 s.kill()
         if not self.outcome:
@@ -354,12 +356,23 @@ class Case:
                 bench.rules = fb.error_rules(self.sectors(bench, prog), self.kind, self.once,
                                              reads)
             run = Run(bench, self.args, self.answers).go()
-            found, _ = judge(prog, self.start, before, run, old, "/NOCOPY" in self.args)
+            found, after = judge(prog, self.start, before, run, old, "/NOCOPY" in self.args)
+            if self.partly_loaded and after == before:
+                # A program DOS started with a sector missing may run into the zeros where its
+                # code should be: a hang that changed nothing is all it can do about that.
+                found = [("partial_hangs" if kind == "hangs" else kind, text)
+                         for kind, text in found]
             # QEMU's floppy keeps no statistics: only the IDE disk shows a fault was met.
             if self.ide and self.target is not None and self.meets and not run.failed_ops and \
                     not found:
                 found.append(("bench_errors", "the fault was never met"))
             return found
+
+    @property
+    def partly_loaded(self):
+        """DOS may start the program with a sector of its image missing (zeros, or the
+        user's Ignore or Fail; on FreeDOS also Abort)."""
+        return self.kind == "read" and not self.after_load and self.target in ("record", "exe")
 
     @property
     def ide(self):
