@@ -187,7 +187,8 @@
     const r = newRun(checkedPlan(plan), restarts);
     run = r;
     emit("run-start", r);
-    state.textContent = "Loading " + backendName + "…";
+    state.textContent = restarts ? "The emulator stopped with an internal error (" + hook.traps[hook.traps.length - 1].message +
+      "); starting it again on the same files…" : "Loading " + backendName + "…";
     const init = [configuration(r.plan)];
     for (const [name, contents] of drive) init.push({ path: name, contents: contents.slice() });
     const emu = window.emulators;
@@ -204,7 +205,8 @@
     onFrameSize(ci.width(), ci.height());
     if (hook.timings.ready === null) hook.timings.ready = performance.now();
     state.textContent = "Running " + [program, ...r.plan.switches].join(" ") +
-      (r.plan.infect ? " after the test virus's infection" : "") + " (click the screen if keys do not arrive).";
+      (r.plan.infect ? " after the test virus's infection" : "") + " (click the screen if keys do not arrive)." +
+      (restarts ? " The emulator stopped with an internal error and was started again on the same files." : "");
     canvas.focus();
     r.resolveReady();
     return r.ready;
@@ -238,8 +240,6 @@
       r.rejectReady(new Error(message));
       return;
     }
-    state.textContent = "The emulator stopped with an internal error (" + message +
-      "); starting it again on the same files…";
     const old = ci;
     ci = null;
     queue.length = 0;

@@ -460,6 +460,16 @@ async function clickRun(s, plan) {
   await s.page.click("#run-again");
 }
 
+// Once the first start's status line is drawn, the error a trap of the emulator throws.
+async function trapOnceShown(s, label) {
+  await waitState(s, (st) => st.status === 1, label + ": the first start's status line");
+  await s.page.evaluate(() => window.dispatchEvent(new ErrorEvent("error", {
+    message: "Uncaught RuntimeError: unreachable", error: new WebAssembly.RuntimeError("unreachable") })));
+  await waitState(s, (st) => st.traps === 1 && st.status === null, label + ": the restart");
+  const line = await s.page.$eval("#state", (e) => e.textContent);
+  expect(/internal error/.test(line), label + ": the state line after the trap: " + line);
+}
+
 // Rows of text mode that must stand one below the other somewhere on the screen.
 function rowsAt(shot, texts) {
   for (let r = 1; r + texts.length - 1 <= 25; ++r)
@@ -492,6 +502,12 @@ const kRunCases = {
     { start: { infect: "word e_ip" }, dialogues: [{ name: "question", screen: [kAlarm, kQuestion], keys: "y{Enter}" },
                                                  { name: "at-start", screen: [kAtStart, kPressKey], keys: " " }], status: -4,
       files: (c) => c.same("DEMO.EXE", c.infected("word e_ip")) && c.same("DEMO.VIR", c.infected("word e_ip")) },
+  ],
+  // A trap of the emulator, as the page sees one (an uncaught RuntimeError): the page says so
+  // and starts the emulator again on the files the run began with.
+  trap: [
+    { start: "trap", status: 1, files: (c) => c.onlyRecord("DEMO.EXE") && c.none("DEMO.VIR") },
+    { start: {}, status: 0, files: (c) => c.same("DEMO.EXE", c.installed) },
   ],
   switches: [
     { start: "load", status: 1 },
@@ -527,6 +543,7 @@ async function runCase(caseName, backend) {
       before = files["DEMO.EXE"];
       const clicked = Date.now();
       if (step.start === "reset") await s.page.click("#reset");
+      else if (step.start === "trap") await trapOnceShown(s, label);
       else if (step.start !== "load") await clickRun(s, step.start);
       if (step.start !== "load") await waitState(s, (st) => st.exitCode === null, label + ": the next run");
       for (const d of step.dialogues || []) {

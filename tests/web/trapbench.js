@@ -39,8 +39,11 @@ async function oneLoad(browser, site, query) {
   }
   if (outcome !== "shown" && errors.length)
     outcome = errors.some((e) => /unreachable|RuntimeError/i.test(e)) ? "trap" : "error";
+  // Where the machine was: the end of its standard output.
+  const stdout = await page.evaluate(() => (window.demo ? window.demo.stdout : ""))
+    .then((t) => t.replace(/\x1b\[[0-9;]*[a-zA-Z]/g, "").slice(-120)).catch(() => "");
   await page.close().catch(() => {});
-  return { outcome, restarts, ms: Date.now() - started, errors: errors.slice(0, 2) };
+  return { outcome, restarts, ms: Date.now() - started, errors: errors.slice(0, 2), stdout };
 }
 
 (async () => {
