@@ -192,7 +192,14 @@
     const init = [configuration(r.plan)];
     for (const [name, contents] of drive) init.push({ path: name, contents: contents.slice() });
     const emu = window.emulators;
-    const started = await (emulator === "dosbox-x" ? emu.dosboxXWorker(init) : emu.dosboxWorker(init));
+    let started;
+    try {
+      started = await (emulator === "dosbox-x" ? emu.dosboxXWorker(init) : emu.dosboxWorker(init));
+    } catch (error) {
+      if (run === r) state.textContent = "The emulator did not start: " + error.message;
+      r.rejectReady(error);
+      return r.ready;
+    }
     if (run !== r) {  // superseded while it started
       started.exit().catch(() => {});
       return r.ready;

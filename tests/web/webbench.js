@@ -69,7 +69,9 @@ function serve(extra = []) {
     if (name.includes("..")) file = null;
     else if (!fs.existsSync(file) && extra.includes(name)) file = path.join(DOS_DIR, name);
     fs.readFile(file || "/nonexistent", (err, data) => {
-      const entry = { url: req.url, host: req.headers.host, status: err ? 404 : 200, bytes: err ? 0 : data.length };
+      // A HEAD request (the page asks whether DEMO.ZIP is there) carries no body.
+      const entry = { url: req.url, host: req.headers.host, status: err ? 404 : 200,
+                      bytes: err || req.method === "HEAD" ? 0 : data.length };
       log.push(entry);
       if (err) { res.writeHead(404); res.end(); return; }
       res.writeHead(200, { "Content-Type": kTypes[path.extname(file)] || "application/octet-stream",
