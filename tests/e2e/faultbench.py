@@ -1,7 +1,7 @@
 """Disk faults and power cuts under the FreeDOS bench (qemubench.py).
 
 QEMU's block layer stands between the guest and the image of the data disk: `blkdebug` answers
-reads or writes of chosen sectors with EIO (always, or once), `blklogwrites` records every write
+reads or writes of chosen sectors with EIO (always, or the first few times), `blklogwrites` records every write
 the guest's disk receives, in order. A recorded run is then replayed as power cuts: the image
 before the run with the first k sector writes applied is the disk a cut after k writes leaves.
 
@@ -102,10 +102,11 @@ class Layout:
 # ---------------------------------------------------------------------------------------------
 # The block layer.
 
-def error_rules(sectors, kind, once=False, after_reads=0):
+def error_rules(sectors, kind, times=0, after_reads=0):
     """blkdebug's configuration: EIO for every `kind` ("read" or "write") request that touches
-    one of sectors, only the first time each when once; with after_reads, only once that many
-    reads of any sector have passed (a chain of states counted by blkdebug)."""
+    one of sectors; with times, only for the first that many requests to each (a rule that
+    fires once, times over); with after_reads, only once that many reads of any sector have
+    passed (a chain of states counted by blkdebug)."""
     lines = []
     armed = 1
     if after_reads:
@@ -114,13 +115,14 @@ def error_rules(sectors, kind, once=False, after_reads=0):
                       'new_state = "%d"' % (k + 1), '']
         armed = after_reads + 1
     for sector in sectors:
-        # The event only arms a rule; iotype keeps it to requests of its own kind.
-        lines += ['[inject-error]', 'event = "%s_aio"' % kind, 'iotype = "%s"' % kind,
-                  'errno = "%d"' % EIO,
-                  'sector = "%d"' % sector, 'once = "%s"' % ("on" if once else "off")]
-        if after_reads:
-            lines.append('state = "%d"' % armed)
-        lines.append('')
+        for _ in range(times or 1):
+            # The event only arms a rule; iotype keeps it to requests of its own kind.
+            lines += ['[inject-error]', 'event = "%s_aio"' % kind, 'iotype = "%s"' % kind,
+                      'errno = "%d"' % EIO, 'sector = "%d"' % sector,
+                      'once = "%s"' % ("on" if times else "off")]
+            if after_reads:
+                lines.append('state = "%d"' % armed)
+            lines.append('')
     return "\n".join(lines) + "\n"
 
 
@@ -188,7 +190,8 @@ class FaultBench(qb.FreeDosBench):
             with open(self.log, "wb") as f:
                 f.truncate(0)
             node = ("driver=raw,file.driver=blklogwrites,file.file.filename=%s,"
-                    "file.log.filename=%s,file.log-sector-size=%d" % (self.b.path, self.log, SECTOR))
+                    "file.log.filename=%s,file.log-sector-size=%d"
+                    % (self.b.path, self.log, SECTOR))
         else:
             node = "driver=raw,file=%s" % self.b.path
         if not self.ide:

@@ -15,6 +15,7 @@ Each case in CASES is one CTest test (label faults); they skip where ../shared/f
 missing."""
 
 import os
+import tempfile
 import time
 
 import faultbench as fb
@@ -76,7 +77,8 @@ def installed_record(pristine, data):
 
 
 def infected_bytes(data, how=("append",)):
-    path = os.path.join(os.environ.get("TMPDIR", "/tmp"), "faults-%d.tmp" % os.getpid())
+    fd, path = tempfile.mkstemp(prefix="faults-", suffix=".exe")  # cases run in threads
+    os.close(fd)
     checks.write(path, data)
     try:
         checks.infect(how[0], path, *how[1:])
@@ -307,11 +309,11 @@ def judge(prog, start, before, run, old_copy=None, nocopy=False):
 class Case:
     """One I/O error case. start: the DEMO.EXE it begins with (original, installed, infected);
     target: whose sectors fail (exe, header, record, copy, fat, root; None: no fault); kind:
-    read or write; once: a transient error; after_load: armed only once DOS has loaded the
+    read or write; times: a transient error, the first that many requests fail; after_load: armed only once DOS has loaded the
     program; fill: "disk" (too few free clusters for the copy) or "root" (no free entry);
     answers: keys for DOS's questions while it loads; old_copy: an earlier complete copy."""
 
-    def __init__(self, name, start, args="", target=None, kind="write", once=False,
+    def __init__(self, name, start, args="", target=None, kind="write", times=0,
                  after_load=False, fill=None, answers=(), old_copy=False, program="plain",
                  meets=True):
         self.__dict__.update(locals())
@@ -353,7 +355,7 @@ class Case:
             before = disk_files(bench.b)
             if self.target is not None:
                 reads = loaded_read_count(bench) if self.after_load else 0
-                bench.rules = fb.error_rules(self.sectors(bench, prog), self.kind, self.once,
+                bench.rules = fb.error_rules(self.sectors(bench, prog), self.kind, self.times,
                                              reads)
             run = Run(bench, self.args, self.answers).go()
             found, after = judge(prog, self.start, before, run, old, "/NOCOPY" in self.args)
@@ -430,17 +432,17 @@ NC = "/NOQUERY /NOCOPY"
 
 FLOPPY_CASES = [
     Case("install_record", "original", target="record"),
-    Case("install_record_once", "original", target="record", once=True),
+    Case("install_record_once", "original", target="record", times=1),
     Case("install_root", "original", target="root"),
     Case("clean_start_exe", "installed", target="exe", meets=False),
     Case("clean_start_fat_root", "installed", target="root", meets=False),
     Case("copy_data", "infected", Q, target="copy"),
-    Case("copy_data_once", "infected", Q, target="copy", once=True),
+    Case("copy_data_once", "infected", Q, target="copy", times=1),
     Case("copy_data_old_copy", "infected", Q, target="copy", old_copy=True),
     Case("copy_fat", "infected", Q, target="fat"),
     Case("copy_root", "infected", Q, target="root"),
     Case("repair_header", "infected", Q, target="header"),
-    Case("repair_header_once", "infected", Q, target="header", once=True),
+    Case("repair_header_once", "infected", Q, target="header", times=1),
     Case("repair_header_nocopy", "infected", NC, target="header"),
     Case("repair_exe_nocopy", "infected", NC, target="exe"),
     Case("repair_fat_nocopy_overlay", "infected", NC, target="fat", program="overlay"),
@@ -449,9 +451,9 @@ FLOPPY_CASES = [
     # QEMU's floppy answers a failed read with zeros reported as success: the record reads as
     # never installed. Once only: a floppy that does so on every read (no real drive does; it
     # reports the error) makes DOS write the zeros back around the 35 bytes of the record.
-    Case("load_record_zeros_once", "installed", target="record", kind="read", once=True),
+    Case("load_record_zeros_once", "installed", target="record", kind="read", times=1),
     Case("load_record_zeros_once_infected", "infected", Q, target="record", kind="read",
-         once=True),
+         times=1),
     Case("disk_full", "infected", Q, fill="disk"),
     Case("disk_full_old_copy", "infected", Q, fill="disk", old_copy=True),
     Case("root_full", "infected", Q, fill="root"),
@@ -465,17 +467,22 @@ IDE_CASES = [
     Case("ide_load_header_ignore", "installed", target="header", kind="read", answers="ii"),
     Case("ide_load_record_abort", "installed", target="record", kind="read", answers="a"),
     Case("ide_load_record_retry_fail", "installed", target="record", kind="read", answers="rf"),
+    # The kernel tries a read 5 times before it asks: the sixth, after Retry, succeeds.
+    Case("ide_load_record_retry", "installed", target="record", kind="read", times=5,
+         answers="r"),
+    Case("ide_load_infected_retry", "infected", Q, target="record", kind="read", times=5,
+         answers="r"),
     Case("ide_load_record_ignore", "installed", target="record", kind="read", answers="i"),
     Case("ide_load_record_fail", "installed", target="record", kind="read", answers="f"),
     Case("ide_load_first_start_ignore", "original", target="record", kind="read", answers="i"),
     Case("ide_load_first_start_fail", "original", target="record", kind="read", answers="f"),
     Case("ide_load_infected_ignore", "infected", Q, target="record", kind="read", answers="i"),
     Case("ide_load_infected_fail", "infected", Q, target="exe", kind="read", answers="f"),
-    Case("ide_load_once", "installed", target="record", kind="read", once=True, meets=False),
+    Case("ide_load_once", "installed", target="record", kind="read", times=1, meets=False),
     # After the load: the program's own reads and writes.
     Case("ide_copy_reads", "infected", Q, target="exe", kind="read", after_load=True),
     Case("ide_copy_reads_once", "infected", Q, target="exe", kind="read", after_load=True,
-         once=True),
+         times=1),
     Case("ide_install_record", "original", target="record"),
     Case("ide_clean_start", "installed", target="exe", meets=False),
     Case("ide_copy_data", "infected", Q, target="copy"),
@@ -506,7 +513,7 @@ class Cut:
         self.__dict__.update(locals())
         del self.__dict__["self"]
 
-    def record(self, verdict):
+    def record(self):
         prog = programs()[self.program]
         with fb.FaultBench("cut") as bench:
             data = {"original": prog.pristine, "infected": prog.infected}[self.start]
@@ -522,11 +529,9 @@ class Cut:
             bench.start_log()
             run = Run(bench, self.args).go()
             found, _ = judge(prog, self.start, before, run, old, "/NOCOPY" in self.args)
-            verdict.cases += 1
-            verdict.add("%s (the run recorded)" % self.name, found)
             writes = fb.logged_writes(bench.log)
             states = fb.cut_states(image, writes)
-        return prog, old, states, len(writes)
+        return found, prog, old, states, len(writes)
 
     def replay(self, prog, old, k, image):
         """The disk after a cut behind write k: nothing lost there, and the next start (which
@@ -546,13 +551,15 @@ class Cut:
 def power_cuts(cuts, title):
     verdict = Verdict()
     programs()  # before the threads
-    recorded = fb.run_parallel([lambda c=c: c.record(verdict) for c in cuts])
+    recorded = fb.run_parallel([cut.record for cut in cuts])
     jobs, names = [], []
     for cut, rec in zip(cuts, recorded):
+        verdict.cases += 1
         if isinstance(rec, Exception):
             verdict.add(cut.name, rec)
             continue
-        prog, old, states, count = rec
+        found, prog, old, states, count = rec
+        verdict.add("%s (the run recorded)" % cut.name, found)
         print("%s: %d writes recorded, %d distinct disks" % (cut.name, count, len(states)))
         for k, image in states:
             jobs.append(lambda c=cut, p=prog, o=old, k=k, image=image: c.replay(p, o, k, image))
