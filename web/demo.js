@@ -84,7 +84,10 @@
       // DOSBox-X's CGA never returns from a code page change (keyb, chcp), as a CGA's font is
       // in its ROM: there the text-mode Russian stays in the emulator's CP437 font.
       ...(emulator === "dosbox" ? ["keyb none 866 >NUL"] : []),
-      "cls",
+      // DOSBox-X's WebAssembly build traps now and then ("unreachable") when its shell's CLS
+      // clears the screen right after the mount (19 of 750 loads with it, none of 400 without):
+      // there its welcome text is scrolled away instead.
+      ...(emulator === "dosbox" ? ["cls"] : Array(25).fill("echo.")),
       ...(plan.infect ? shown(infectCommand(plan.infect)) : []),
       ...shown(command),
       exitCodeBatch(),
