@@ -241,6 +241,128 @@ void BM_ToCharsInt(benchmark::State& state) {
 }
 BENCHMARK(BM_ToCharsInt);
 
+// The same pairs by the shape of the input, to see where each side wins: 10,000 texts of one
+// shape each, and FormatReal/to_chars on the values they give.
+//   0: d.dddd, 1 to 6 digits in all, no exponent (the echo's typical real)
+//   1: twelve digits with an exponent, d.ddddddddddde-12
+//   2: a whole number of 1 to 6 digits
+//   3: 0.000ddd, a small fraction written out
+//   4: values of 10^10 to 10^37 (printing: long integer parts)
+struct Shaped {
+  std::vector<CountedString> counted;
+  std::vector<Float48> reals;
+  std::vector<double> doubles;
+};
+
+const Shaped& ShapedInputs(int shape) {
+  static Shaped shapes[5];
+  static bool made[5] = {};
+  if (!made[shape]) {
+    std::mt19937 rng(100 + shape);
+    auto digits = [&](int n) {
+      std::string d(1, static_cast<char>('1' + rng() % 9));
+      for (int i = 1; i < n; ++i) d += static_cast<char>('0' + rng() % 10);
+      return d;
+    };
+    for (int i = 0; i < kInputs; ++i) {
+      std::string t;
+      switch (shape) {
+        case 0: {
+          const int n = 1 + static_cast<int>(rng() % 6), before = 1 + static_cast<int>(rng() % n);
+          t = digits(n);
+          if (before < n) t.insert(static_cast<size_t>(before), ".");
+          break;
+        }
+        case 1:
+          t = digits(12);
+          t = t.substr(0, 1) + "." + t.substr(1) + "e" +
+              std::to_string(static_cast<int>(rng() % 60) - 30);
+          break;
+        case 2:
+          t = digits(1 + static_cast<int>(rng() % 6));
+          break;
+        case 3:
+          t = "0." + std::string(rng() % 5, '0') + digits(1 + static_cast<int>(rng() % 4));
+          break;
+        default: {
+          const int n = 1 + static_cast<int>(rng() % 8);
+          t = digits(n) + "e" + std::to_string(10 + static_cast<int>(rng() % (28 - n)));
+          break;
+        }
+      }
+      const CountedString c = CountedOf(t);
+      Float48 value;
+      int16_t error;
+      Numbers::ParseReal(c, value, error);
+      if (error != 0) abort();
+      shapes[shape].counted.push_back(c);
+      shapes[shape].reals.push_back(value);
+      shapes[shape].doubles.push_back(strtod(t.c_str(), nullptr));
+    }
+    made[shape] = true;
+  }
+  return shapes[shape];
+}
+
+void BM_ParseRealShape(benchmark::State& state) {
+  const Shaped& in = ShapedInputs(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    for (const CountedString& c : in.counted) {
+      Float48 value;
+      int16_t error;
+      Numbers::ParseReal(c, value, error);
+      benchmark::DoNotOptimize(value);
+      benchmark::DoNotOptimize(error);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kInputs);
+}
+BENCHMARK(BM_ParseRealShape)->DenseRange(0, 4);
+
+void BM_FromCharsDoubleShape(benchmark::State& state) {
+  const Shaped& in = ShapedInputs(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    for (const CountedString& c : in.counted) {
+      const char* text = reinterpret_cast<const char*>(c.chars);
+      double value;
+      const std::from_chars_result r = std::from_chars(text, text + c.length, value);
+      benchmark::DoNotOptimize(value);
+      benchmark::DoNotOptimize(r);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kInputs);
+}
+BENCHMARK(BM_FromCharsDoubleShape)->DenseRange(0, 4);
+
+void BM_FormatRealShape(benchmark::State& state) {
+  const Shaped& in = ShapedInputs(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    for (const Float48& v : in.reals) {
+      CountedString text;
+      Numbers::FormatReal(v, 10, 4, text);
+      benchmark::DoNotOptimize(text);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kInputs);
+}
+BENCHMARK(BM_FormatRealShape)->DenseRange(0, 4);
+
+void BM_ToCharsFixed4Shape(benchmark::State& state) {
+  const Shaped& in = ShapedInputs(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    for (double v : in.doubles) {
+      char text[64];
+      const std::to_chars_result r =
+          std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 4);
+      size_t n = PadTo(text, static_cast<size_t>(r.ptr - text), 10);
+      benchmark::DoNotOptimize(n);
+      benchmark::DoNotOptimize(text);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kInputs);
+}
+BENCHMARK(BM_ToCharsFixed4Shape)->DenseRange(0, 4);
+
 // 300,000 lines as a user types them: a word, an integer (decimal, sometimes hexadecimal, some
 // beyond 16 bits) and a real (plain, with decimals, with an exponent), separated by blanks or
 // commas; now and then a field left out or not a number.
