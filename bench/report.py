@@ -19,9 +19,9 @@ PAIRS = [
     ("BM_ParseInteger", "BM_FromCharsInt"),
     ("BM_FormatInteger", "BM_ToCharsInt"),
     ("BM_EchoFieldecho", "BM_EchoCharconv"),
+    ("BM_EchoFieldecho", "BM_EchoLibc"),
     *[(f"BM_ParseRealShape/{k}", f"BM_FromCharsDoubleShape/{k}") for k in range(5)],
     *[(f"BM_FormatRealShape/{k}", f"BM_ToCharsFixed4Shape/{k}") for k in range(5)],
-    ("BM_EchoFieldecho", "BM_EchoLibc"),
 ]
 
 

@@ -2,7 +2,6 @@
 #include "fields/Numbers.h"
 
 #include "fields/ConversionForm.h"
-#include "fields/EightBytes.h"
 
 namespace Numbers {
 
@@ -35,16 +34,11 @@ uint8_t DigitValue(uint8_t c) {
   return kNotADigit;
 }
 
-// The bytes a conversion reads: `length` of them from `chars`, inside a CountedString whose
-// storage goes on for `room` bytes from `chars` (so the host's form may look at eight at once).
+// The bytes a conversion reads: `length` of them from `chars`.
 struct Text {
   const uint8_t* chars;
   int16_t length;
-  int16_t room;
 };
-
-// Whether eight bytes from `i` lie inside the storage.
-bool EightFit(const Text& text, int16_t i) { return i + 8 <= text.room; }
 
 // A whole number from `i` on (0-based; the text's blanks already behind): an optional sign, then
 // decimal digits, or "$" and hexadecimal digits. Leaves `i` at the first character that cannot
@@ -74,29 +68,16 @@ void ScanWhole(const Text& text, int16_t& i, int32_t& value, int16_t& error) {
       return;
     }
   } else {
-    // The host's form takes up to eight digits at once (far below the limit); the byte loops go
-    // on from there. The limit cannot be reached before the tenth digit (99,999,999 is below
-    // 2^28), so the first nine need no test.
-    int16_t unchecked = length - i > 9 ? i + 9 : length;
-    bool more = true;
-    if constexpr (kFastConversions) {
-      if (EightFit(text, i)) {
-        const uint64_t word = EightBytes::Load(chars + i);
-        const uint64_t stops = EightBytes::NotDigits(word) | EightBytes::StopsFrom(length - i);
-        const int16_t run = stops != 0 ? EightBytes::First(stops) : 8;
-        if (run != 0) magnitude = EightBytes::DigitsValue(word, run);
-        i += run;
-        more = run == 8;
-      }
-    } else {
-      unchecked = i;
-    }
+    // The limit cannot be reached before the tenth digit (99,999,999 is below 2^28), so the
+    // host's form gives the first nine no test; the DOS program's form tests every digit, in
+    // less code.
+    const int16_t unchecked = !kFastConversions ? i : length - i > 9 ? i + 9 : length;
     uint8_t digit = 0;
-    while (more && i < unchecked && (digit = chars[i] - '0') <= 9) {
+    while (i < unchecked && (digit = chars[i] - '0') <= 9) {
       magnitude = magnitude * 10 + digit;
       ++i;
     }
-    if (more && i >= unchecked) {
+    if (i >= unchecked) {
       for (; i != length && (digit = chars[i] - '0') <= 9; ++i) {
         if (magnitude >= kDigitLimit) {
           error = i + 1;
@@ -152,7 +133,7 @@ void AppendAligned(const uint8_t* chars, int16_t count, int16_t width, CountedSt
     if (text.length <= 255 - 80 && width <= 16) {
       uint8_t* const out = text.chars + text.length;
       const int16_t blanks = width > count ? width - count : 0;
-      const uint64_t eightBlanks = EightBytes::kOnes * kBlank;
+      const uint64_t eightBlanks = 0x0101010101010101 * kBlank;
       __builtin_memcpy(out, &eightBlanks, 8);
       __builtin_memcpy(out + 8, &eightBlanks, 8);
       for (int16_t k = 0; k < count; k += 8) __builtin_memcpy(out + blanks + k, chars + k, 8);
@@ -179,18 +160,6 @@ void AppendAligned(const uint8_t* chars, int16_t count, int16_t width, CountedSt
 constexpr uint64_t kPowersOfTen[13] = {
     1,        10,        100,        1000,        10000,        100000,       1000000,
     10000000, 100000000, 1000000000, 10000000000, 100000000000, 1000000000000};
-// Below kChunkLimits[n], value × 10^n plus n more digits stays below 2^40 (n = 1..8).
-struct ChunkLimits {
-  uint64_t limits[9];
-};
-constexpr ChunkLimits BuildChunkLimits() {
-  ChunkLimits table{};
-  for (int16_t n = 1; n != 9; ++n) {
-    table.limits[n] = ((uint64_t(1) << 40) - kPowersOfTen[n]) / kPowersOfTen[n] + 1;
-  }
-  return table;
-}
-constexpr ChunkLimits kChunkLimits = BuildChunkLimits();
 // 5^11: ten to the eleventh without its factor 2^11.
 constexpr uint64_t kFiveToTheEleventh = 48828125;
 constexpr uint32_t kHundredMillion = 100000000;
@@ -341,7 +310,7 @@ void ParseInteger(const CountedString& text, int32_t& value, int16_t& errorPosit
 
 void ParseInteger(const CountedString& line, uint8_t first, uint8_t count, int32_t& value,
                   int16_t& errorPosition) {
-  const Text text = {line.chars + first, count, static_cast<int16_t>(255 - first)};
+  const Text text = {line.chars + first, count};
   int16_t i = 0;
   int16_t error = 0;
   int32_t number = 0;
@@ -358,7 +327,7 @@ void ParseReal(const CountedString& text, Float48& value, int16_t& errorPosition
 
 void ParseReal(const CountedString& line, uint8_t first, uint8_t count, Float48& value,
                int16_t& errorPosition) {
-  const Text text = {line.chars + first, count, static_cast<int16_t>(255 - first)};
+  const Text text = {line.chars + first, count};
   const uint8_t* const chars = text.chars;
   const int16_t length = count;
   int16_t i = 0;
@@ -376,35 +345,6 @@ void ParseReal(const CountedString& line, uint8_t first, uint8_t count, Float48&
   Float48 result;
   const int16_t digitsStart = i;
   int16_t point = -1;
-  if constexpr (kFastConversions) {
-    // Up to eight bytes a step while the whole number stays exact; a point among them is taken
-    // out by moving the bytes behind it down by one. The byte loop below goes on from wherever
-    // this stops.
-    while (EightFit(text, i)) {
-      uint64_t word = EightBytes::Load(chars + i);
-      uint64_t stops = EightBytes::NotDigits(word) | EightBytes::StopsFrom(length - i);
-      int16_t dot = -1;
-      if (stops != 0 && point < 0) {
-        const int16_t at = EightBytes::First(stops);
-        if (i + at < length && chars[i + at] == '.') {
-          const uint64_t before = (uint64_t(1) << (8 * at)) - 1;
-          word = (word & before) | ((word >> 8) & ~before);
-          // The byte that moves in at the top was not looked at: a stop.
-          stops = (stops & before) | ((stops >> 8) & ~before) | uint64_t(0x80) << 56;
-          dot = at;
-        }
-      }
-      const int16_t run = stops != 0 ? EightBytes::First(stops) : 8;
-      if (run != 0) {
-        if (exact >= kChunkLimits.limits[run]) break;
-        exact = exact * kPowersOfTen[run] + EightBytes::DigitsValue(word, run);
-      }
-      const int16_t taken = run + (dot >= 0);
-      if (dot >= 0) point = i + dot;
-      i += taken;
-      if (taken != 8) break;
-    }
-  }
   for (; i != length; ++i) {
     const uint8_t digit = chars[i] - '0';
     if (digit > 9) {

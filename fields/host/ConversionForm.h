@@ -1,5 +1,5 @@
 // The host's form of the conversions: speed first. Dividing by a power of ten through its
-// reciprocal, digits printed two at a time and read eight at a time cost tables and code that
+// reciprocal, digits printed two at a time and texts moved in whole words cost tables and code that
 // the host has room for.
 #pragma once
 

@@ -799,10 +799,10 @@ TEST(FieldsReference, ScalingDownByEveryPowerMatchesTheGeneralQuotient) {
   }
 }
 
-// The digits of a real go into one whole number, eight bytes a step, while it stays below 2^40
-// (where every Float48 step is exact); from the digit that reaches 2^40 on they are rounded step
-// by step. Texts on both sides of 2^40 = 1099511627776, with the point in every place and the
-// eight-byte steps falling on every digit, against the step-by-step reading.
+// The digits of a real go into one whole number while it stays below 2^40 (where every Float48
+// step is exact); from the digit that reaches 2^40 on they are rounded step by step. Texts on
+// both sides of 2^40 = 1099511627776, with the point in every place, against the step-by-step
+// reading.
 TEST(FieldsReference, DigitsAroundTwoToTheFortyReadAsStepByStep) {
   const std::vector<std::string> digitStrings = {
       "1099511627775", "1099511627776", "1099511627777", "1099511627785", "10995116277759",
@@ -829,9 +829,8 @@ TEST(FieldsReference, DigitsAroundTwoToTheFortyReadAsStepByStep) {
   }
 }
 
-// The eight-byte steps read bytes of the CountedString past the text's length: those must stop
-// a number, a field and a run of blanks, whatever they hold, and a field at the very end of the
-// storage (no eight bytes left) is read byte by byte.
+// Bytes of a CountedString past its length are not part of it, whatever they hold: they stop a
+// number, a field and a run of blanks. And a number field may end at the very end of the storage.
 TEST(FieldsReference, BytesPastTheLengthAreNeverPartOfANumber) {
   const std::vector<std::string> texts = {"1",        "12",   "1.5",    "3.14159",    "1e5",
                                           "1.5e-3",   "-2.5", "123456", "1e-1",       ".5",
@@ -875,8 +874,7 @@ TEST(FieldsReference, BytesPastTheLengthAreNeverPartOfANumber) {
     }
   }
   for (const std::string& t : texts) {
-    // The same text as the last field of a full line: fewer than eight bytes of storage after
-    // each of its characters.
+    // The same text as the last field of a full line.
     std::string line = std::string(254 - t.size(), ' ') + "w " + t;
     line = line.substr(line.size() - 255);
     CountedString full = Counted(line);
