@@ -311,6 +311,23 @@ void ParseInteger(const CountedString& text, int32_t& value, int16_t& errorPosit
 void ParseInteger(const CountedString& line, uint8_t first, uint8_t count, int32_t& value,
                   int16_t& errorPosition) {
   const Text text = {line.chars + first, count};
+  if constexpr (kFastConversions) {
+    // The usual text, a minus or not and one to nine decimal digits that end it, read here and
+    // now: nine digits reach no limit. Anything else is read again from the start below.
+    const uint8_t* const chars = text.chars;
+    const int16_t start = count != 0 && chars[0] == '-';
+    const int16_t stop = count - start > 9 ? start + 9 : count;
+    uint32_t magnitude = 0;
+    int16_t k = start;
+    for (uint8_t digit; k != stop && (digit = chars[k] - '0') <= 9; ++k) {
+      magnitude = magnitude * 10 + digit;
+    }
+    if (k == count && k != start) {
+      value = static_cast<int32_t>(start != 0 ? 0u - magnitude : magnitude);
+      errorPosition = 0;
+      return;
+    }
+  }
   int16_t i = 0;
   int16_t error = 0;
   int32_t number = 0;
@@ -330,6 +347,54 @@ void ParseReal(const CountedString& line, uint8_t first, uint8_t count, Float48&
   const Text text = {line.chars + first, count};
   const uint8_t* const chars = text.chars;
   const int16_t length = count;
+  if constexpr (kFastConversions) {
+    // The usual text, read here and now: a minus or not, up to twelve digits with at most one
+    // point among them, and perhaps "e", a sign and one or two decimal digits, which end it.
+    // Below 10^12 every step of the digits is exact, so they are one whole number, and a decimal
+    // exponent from -36 on is one rounded scaling, as below. Anything else (and an overflow) is
+    // read again from the start below.
+    const int16_t start = count != 0 && chars[0] == '-';
+    uint64_t whole = 0;
+    int16_t digits = 0, dot = -1, k = start;
+    for (; k != length; ++k) {
+      const uint8_t digit = chars[k] - '0';
+      if (digit <= 9) {
+        whole = whole * 10 + digit;
+        ++digits;
+      } else if (chars[k] == '.' && dot < 0) {
+        dot = k;
+      } else {
+        break;
+      }
+    }
+    int16_t scale = dot < 0 ? 0 : static_cast<int16_t>(dot + 1 - k);
+    if (k != length && (chars[k] | 0x20) == 'e') {
+      int16_t e = k + 1;
+      const bool minus = e != length && chars[e] == '-';
+      if (e != length && (minus || chars[e] == '+')) ++e;
+      const int16_t exponentStart = e;
+      int16_t exponent = 0;
+      for (uint8_t digit; e != length && e - exponentStart < 2 && (digit = chars[e] - '0') <= 9;
+           ++e) {
+        exponent = static_cast<int16_t>(exponent * 10 + digit);
+      }
+      if (e != exponentStart && exponent <= kMaxExponent) {
+        scale = static_cast<int16_t>(scale + (minus ? -exponent : exponent));
+        k = e;
+      }
+    }
+    if (k == length && digits != 0 && digits <= 12 && scale >= kScaleStep && scale <= kMaxScale) {
+      bool overflow = false;
+      Float48 result;
+      Float48ScaleWhole(whole, scale, result, overflow);
+      if (!overflow) {
+        if (start != 0) Float48Negate(result);
+        value = result;
+        errorPosition = 0;
+        return;
+      }
+    }
+  }
   int16_t i = 0;
   int16_t error = 0;
   bool negative = false;
