@@ -127,11 +127,13 @@
     return files;
   }
 
-  // Every file of the emulator's drive C, one read at a time (the emulator takes one at a time).
-  let reading = Promise.resolve();
+  // Every file of an emulator's drive C, one read at a time (each emulator takes one at a time).
+  // An emulator stopped or dead in the middle of a read never answers it: the read gives up, so
+  // that the next one, of the next emulator, is not held up behind it.
+  const readings = new WeakMap();
   function readDrive(from) {
-    const next = reading.then(() => readDriveNow(from));
-    reading = next.catch(() => {});
+    const next = (readings.get(from) || Promise.resolve()).then(() => withTimeout(readDriveNow(from), 10000));
+    readings.set(from, next.catch(() => {}));
     return next;
   }
   async function readDriveNow(from) {

@@ -421,7 +421,12 @@ async function waitState(s, predicate, what, timeoutMs = 60000) {
     if (predicate(state)) return state;
     await wb.sleep(50);
   }
-  throw new wb.BenchError("timed out waiting for " + what + ": " + JSON.stringify(state));
+  // What the visitor would have seen: the page, and where the machine was.
+  const png = path.join(wb.OUT_DIR, "timeout-" + process.pid + ".png");
+  await s.page.screenshot({ path: png }).catch(() => {});
+  const stdout = await s.page.evaluate(() => window.demo.stdout).catch(() => "");
+  throw new wb.BenchError("timed out waiting for " + what + ": " + JSON.stringify(state) + " (page in " + png +
+                          ")\nthe emulator's standard output ends:\n" + stdout.replace(/\x1b\[[0-9;]*[a-zA-Z]/g, "").slice(-400));
 }
 // Drive C as the page shows it (null for a file that is not there).
 async function driveFiles(s) {
@@ -568,6 +573,7 @@ async function runCase(caseName, backend) {
         await s.type("{Escape}");
       }
       const code = await s.exitCode(60000);
+      if (code === null) await waitState(s, (st) => st.exitCode !== null, label + ": the exit code");
       expect(code === 0, label + ": exit code " + code);
       files = await driveFiles(s);
       if (step.status === 1) installed = files["DEMO.EXE"];  // each first start masks anew
