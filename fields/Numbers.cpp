@@ -15,6 +15,7 @@ constexpr uint32_t kDigitLimit = uint32_t(1) << 28;
 // integer accumulator gives the very same bits and costs no rounding.
 constexpr uint64_t kExactDigitLimit = ((uint64_t(1) << 40) - 10) / 10;
 constexpr uint64_t kRounded = ~uint64_t(0);
+constexpr uint64_t kTwoToTheForty = uint64_t(1) << 40;
 constexpr int16_t kMaxExponent = 63;
 constexpr int16_t kMinScale = -74;
 constexpr int16_t kMaxScale = 38;
@@ -312,20 +313,24 @@ void ParseInteger(const CountedString& line, uint8_t first, uint8_t count, int32
                   int16_t& errorPosition) {
   const Text text = {line.chars + first, count};
   if constexpr (kFastConversions) {
-    // The usual text, a minus or not and one to nine decimal digits that end it, read here and
-    // now: nine digits reach no limit. Anything else is read again from the start below.
-    const uint8_t* const chars = text.chars;
-    const int16_t start = count != 0 && chars[0] == '-';
-    const int16_t stop = count - start > 9 ? start + 9 : count;
-    uint32_t magnitude = 0;
-    int16_t k = start;
-    for (uint8_t digit; k != stop && (digit = chars[k] - '0') <= 9; ++k) {
-      magnitude = magnitude * 10 + digit;
-    }
-    if (k == count && k != start) {
-      value = static_cast<int32_t>(start != 0 ? 0u - magnitude : magnitude);
-      errorPosition = 0;
-      return;
+    // The usual text, a minus or not and one to ten decimal digits that end it, read here and
+    // now: ten digits stay far within 64 bits, so the range is tested once, at the end. Anything
+    // else (and a number out of range) is read again from the start below.
+    // Pointers rather than 16-bit positions: no widening of an index at every digit.
+    const uint8_t* const begin = text.chars + (count != 0 && text.chars[0] == '-');
+    const uint8_t* const end = text.chars + count;
+    if (end - begin <= 10) {
+      uint64_t magnitude = 0;
+      const uint8_t* p = begin;
+      for (uint8_t digit; p != end && (digit = *p - '0') <= 9; ++p)
+        magnitude = magnitude * 10 + digit;
+      const bool negative = begin != text.chars;
+      if (p == end && p != begin && magnitude <= 0x7FFFFFFFu + uint64_t(negative)) {
+        const uint32_t low = static_cast<uint32_t>(magnitude);
+        value = static_cast<int32_t>(negative ? 0u - low : low);
+        errorPosition = 0;
+        return;
+      }
     }
   }
   int16_t i = 0;
@@ -348,47 +353,45 @@ void ParseReal(const CountedString& line, uint8_t first, uint8_t count, Float48&
   const uint8_t* const chars = text.chars;
   const int16_t length = count;
   if constexpr (kFastConversions) {
-    // The usual text, read here and now: a minus or not, up to twelve digits with at most one
-    // point among them, and perhaps "e", a sign and one or two decimal digits, which end it.
-    // Below 10^12 every step of the digits is exact, so they are one whole number, and a decimal
-    // exponent from -36 on is one rounded scaling, as below. Anything else (and an overflow) is
-    // read again from the start below.
-    const int16_t start = count != 0 && chars[0] == '-';
+    // The usual text, read here and now: a minus or not, up to 19 digits with at most one point
+    // among them, and perhaps "e", a sign and one or two decimal digits, which end it. While the
+    // digits' whole number stays below 2^40 every step of them is exact, so it is that number, and
+    // a decimal exponent from -36 on is one rounded scaling, as below. Anything else (and an
+    // overflow) is read again from the start below.
+    const uint8_t* const begin = chars + (count != 0 && chars[0] == '-');
+    const uint8_t* const end = chars + length;
+    const uint8_t* p = begin;
     uint64_t whole = 0;
-    int16_t digits = 0, dot = -1, k = start;
-    for (; k != length; ++k) {
-      const uint8_t digit = chars[k] - '0';
-      if (digit <= 9) {
-        whole = whole * 10 + digit;
-        ++digits;
-      } else if (chars[k] == '.' && dot < 0) {
-        dot = k;
-      } else {
-        break;
-      }
+    for (uint8_t digit; p != end && (digit = *p - '0') <= 9; ++p) whole = whole * 10 + digit;
+    int32_t digits = static_cast<int32_t>(p - begin);
+    int32_t scale = 0;
+    if (p != end && *p == '.') {
+      const uint8_t* const fraction = ++p;
+      for (uint8_t digit; p != end && (digit = *p - '0') <= 9; ++p) whole = whole * 10 + digit;
+      scale = static_cast<int32_t>(fraction - p);
+      digits -= scale;
     }
-    int16_t scale = dot < 0 ? 0 : static_cast<int16_t>(dot + 1 - k);
-    if (k != length && (chars[k] | 0x20) == 'e') {
-      int16_t e = k + 1;
-      const bool minus = e != length && chars[e] == '-';
-      if (e != length && (minus || chars[e] == '+')) ++e;
-      const int16_t exponentStart = e;
+    if (p != end && (*p | 0x20) == 'e') {
+      const uint8_t* e = p + 1;
+      const bool minus = e != end && *e == '-';
+      if (e != end && (minus || *e == '+')) ++e;
+      const uint8_t* const exponentStart = e;
       int16_t exponent = 0;
-      for (uint8_t digit; e != length && e - exponentStart < 2 && (digit = chars[e] - '0') <= 9;
-           ++e) {
+      for (uint8_t digit; e != end && e - exponentStart < 2 && (digit = *e - '0') <= 9; ++e) {
         exponent = static_cast<int16_t>(exponent * 10 + digit);
       }
       if (e != exponentStart && exponent <= kMaxExponent) {
-        scale = static_cast<int16_t>(scale + (minus ? -exponent : exponent));
-        k = e;
+        scale += minus ? -exponent : exponent;
+        p = e;
       }
     }
-    if (k == length && digits != 0 && digits <= 12 && scale >= kScaleStep && scale <= kMaxScale) {
+    if (p == end && digits != 0 && digits <= 19 && whole < kTwoToTheForty && scale >= kScaleStep &&
+        scale <= kMaxScale) {
       bool overflow = false;
       Float48 result;
-      Float48ScaleWhole(whole, scale, result, overflow);
+      Float48ScaleWhole(whole, static_cast<int16_t>(scale), result, overflow);
       if (!overflow) {
-        if (start != 0) Float48Negate(result);
+        if (begin != chars) Float48Negate(result);
         value = result;
         errorPosition = 0;
         return;

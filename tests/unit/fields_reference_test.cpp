@@ -890,12 +890,14 @@ TEST(FieldsReference, BytesPastTheLengthAreNeverPartOfANumber) {
   }
 }
 
-// Up to nine decimal digits, with a minus or not, are read on a short way; a tenth digit, a plus,
-// a blank, a "$" or anything after the digits take the whole way. Both sides of that line.
+// Up to ten decimal digits within the 32-bit range, with a minus or not, are read on a short way;
+// an eleventh digit, a number out of range, a plus, a blank, a "$" or anything after the digits
+// take the whole way. Both sides of each of those lines.
 TEST(FieldsReference, IntegersOnBothSidesOfTheShortWay) {
   for (const char* digits :
        {"0", "7", "12345678", "123456789", "999999999", "1000000000", "2147483647", "2147483648",
-        "4294967295", "0000000001", "000000000012", "268435455", "2684354560"}) {
+        "4294967295", "0000000001", "000000000012", "268435455", "2684354560", "2147483649",
+        "9999999999", "00000000001", "21474836470", "18446744073709551617"}) {
     for (const char* front : {"", "-", "+", " ", " -", "--", "$"}) {
       for (const char* back : {"", " ", "x", "0"}) {
         const std::string s = front + std::string(digits) + back;
@@ -910,13 +912,33 @@ TEST(FieldsReference, IntegersOnBothSidesOfTheShortWay) {
   }
 }
 
-// A real of up to twelve digits, with a point or not and an exponent of one or two decimal digits
-// or none, scaled by 10^-36 or more, is read on a short way; the rest, and an overflow, take the
-// whole way. Both sides of each of those lines.
+// A real of up to 19 digits whose whole number (point left out) is below 2^40, with a point or not
+// and an exponent of one or two decimal digits or none, scaled by 10^-36 or more, is read on a
+// short way; the rest, and an overflow, take the whole way. Both sides of each of those lines.
 TEST(FieldsReference, RealsOnBothSidesOfTheShortWay) {
-  for (const char* digits :
-       {"1", "5.", ".5", "3.14159", "123456789012", "1234567890123", "12345678901.2",
-        "0.00000000001", "999999999999", "17", "0", "00000000000000001"}) {
+  for (const char* digits : {"1",
+                             "5.",
+                             ".5",
+                             "3.14159",
+                             "123456789012",
+                             "1234567890123",
+                             "12345678901.2",
+                             "0.00000000001",
+                             "999999999999",
+                             "17",
+                             "0",
+                             "00000000000000001",
+                             "1099511627775",
+                             "1099511627776",
+                             "109951162777.5",
+                             "0.000000001099511627775",
+                             "0000000000000000001",
+                             "00000000000000000001",
+                             "9999999999999999999",
+                             "18446744073709551617",
+                             "1..5",
+                             "1.5.",
+                             "..5"}) {
     for (const char* exponent : {"",     "e0",   "E5",   "e+7",  "e-9",  "e38", "e37", "e39",
                                  "e-36", "e-37", "e-24", "e-25", "e-26", "e63", "e64", "e-63",
                                  "e-64", "e005", "e$A",  "e",    "e-",   "e99", "e1x"}) {
