@@ -21,6 +21,11 @@ constexpr int16_t kEchoDecimals = 4;
 void ScanEchoFields(const CountedString& line, CountedString& word, int16_t& intValue,
                     Float48& realValue, int16_t& pos);
 
+// The same scan with the word left where it stands: `wordStart` and `wordCount` locate it in the
+// line (0-based), which spares the host's echo a copy of every word.
+void FindEchoFields(const CountedString& line, int16_t& wordStart, int16_t& wordCount,
+                    int16_t& intValue, Float48& realValue, int16_t& pos);
+
 // The echo line behind its word: the integer in 10 columns, then the real in 10 columns with 4
 // decimals, as one text (at most 63 bytes). The word goes out on its own before it, because a
 // word of up to 255 bytes and the numbers together need not fit one CountedString.

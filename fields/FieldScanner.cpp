@@ -11,8 +11,8 @@ namespace {
 constexpr uint8_t kBlank = 0x20;
 constexpr uint8_t kComma = 0x2C;
 
-// Finds the next field from `pos` and moves `pos` past it: `start` and `count` locate it in the
-// line (0-based). False when the line is used up (pos becomes 0) or pos was not positive.
+}  // namespace
+
 bool FindField(const CountedString& line, int16_t& pos, int16_t& start, int16_t& count) {
   if (pos < 1) return false;
   const int16_t length = line.length;
@@ -34,8 +34,6 @@ bool FindField(const CountedString& line, int16_t& pos, int16_t& start, int16_t&
   pos = static_cast<int16_t>(comma ? end + 2 : end + 1);
   return true;
 }
-
-}  // namespace
 
 void NextField(const CountedString& line, CountedString& word, int16_t& pos) {
   int16_t start = 0, count = 0;

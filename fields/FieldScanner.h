@@ -12,6 +12,10 @@
 
 namespace GraphInput {
 
+// Finds the next field from `pos` and moves `pos` past it, as NextField does: `start` and `count`
+// locate it in the line (0-based). False, with `start` and `count` untouched, when pos was not
+// positive; false, with `start` at the line's end, when the line is used up (pos becomes 0).
+bool FindField(const CountedString& line, int16_t& pos, int16_t& start, int16_t& count);
 // The next field (empty when a comma stands where it should begin); a comma right behind a
 // field is taken with it.
 void NextField(const CountedString& line, CountedString& word, int16_t& pos);

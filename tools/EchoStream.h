@@ -19,6 +19,7 @@
 namespace FieldEcho {
 
 constexpr size_t kBufferSize = 1 << 16;
+constexpr size_t kSlack = 16;
 
 // Output gathered into one buffer and written when it is full or flushed.
 class EchoOutput {
@@ -37,6 +38,13 @@ class EchoOutput {
     used_ += count;
   }
   void Append(uint8_t byte) { Append(&byte, 1); }
+  // Room for `count` bytes (at most kBufferSize) and kSlack more behind them, which a caller
+  // may fill with whole words past what it then commits.
+  uint8_t* Reserve(size_t count) {
+    if (count > kBufferSize - used_) Drain();
+    return buffer_ + used_;
+  }
+  void Commit(size_t count) { used_ += count; }
   // Everything written out; false if any write failed.
   bool Flush() {
     Drain();
@@ -52,7 +60,7 @@ class EchoOutput {
   FILE* out_;
   size_t used_ = 0;
   bool ok_ = true;
-  uint8_t buffer_[kBufferSize];
+  uint8_t buffer_[kBufferSize + kSlack];
 };
 
 // Calls echo(line, output) for every line of `in`, in blocks of kBufferSize bytes. False when
@@ -101,13 +109,30 @@ struct ProgramEcho {
   int16_t pos = 0;
 
   void operator()(const CountedString& line, EchoOutput& output) {
-    CountedString word;
+    int16_t start;
+    int16_t count;
     CountedString numbers;
-    Demo::ScanEchoFields(line, word, intValue, realValue, pos);
+    Demo::FindEchoFields(line, start, count, intValue, realValue, pos);
     Demo::FormatEchoNumbers(intValue, realValue, numbers);
-    output.Append(word.chars, word.length);
-    output.Append(numbers.chars, numbers.length);
-    output.Append('\n');
+    // Both texts go straight into the output, sixteen bytes at a time: a copy of a length known
+    // only here would be a call into the C library for a few bytes, twice a line.
+    uint8_t* out = output.Reserve(static_cast<size_t>(count) + numbers.length + 1);
+    if (start + count + kSlack <= sizeof line.chars) {
+      CopyWords(out, line.chars + start, count);
+    } else {
+      memcpy(out, line.chars + start, static_cast<size_t>(count));
+    }
+    out += count;
+    CopyWords(out, numbers.chars, numbers.length);  // at most 63 bytes, so never past the 255
+    out[numbers.length] = '\n';
+    output.Commit(static_cast<size_t>(count) + numbers.length + 1);
+  }
+
+ private:
+  // Copies `count` bytes as whole blocks of kSlack bytes, reading and writing up to kSlack - 1
+  // bytes beyond them.
+  static void CopyWords(uint8_t* to, const uint8_t* from, size_t count) {
+    for (size_t k = 0; k < count; k += kSlack) memcpy(to + k, from + k, kSlack);
   }
 };
 
