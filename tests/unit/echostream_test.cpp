@@ -99,4 +99,46 @@ TEST(EchoStream, WriteFailureIsReported) {
   fclose(out);
 }
 
+// The program's echo writes each line into the output buffer in whole blocks; words of every
+// length, at every place in the line, and a run of lines that fills the buffer many times over
+// must come out as the echo line composes them one by one.
+TEST(EchoStream, ProgramEchoWritesWhatTheEchoLineComposes) {
+  std::string input;
+  std::string expected;
+  CountedString word;
+  CountedString numbers;
+  int16_t intValue = 0;
+  Float48 realValue = {};
+  int16_t pos;
+  for (int i = 0; i < 3000; ++i) {
+    const size_t blanks = static_cast<size_t>(i % 7) * (i % 40 == 0 ? 30 : 1);
+    const size_t length = 1 + static_cast<size_t>(i * 37) % 250;
+    std::string line = Line(blanks, ' ') + Line(length, static_cast<char>('a' + i % 26));
+    if (i % 3 != 0) line += " " + std::to_string(i - 1500) + "," + std::to_string(i) + ".25";
+    if (line.size() > 255) line.resize(255);
+    input += line + "\n";
+    CountedString counted;
+    AssignText(counted, reinterpret_cast<const uint8_t*>(line.data()),
+               static_cast<unsigned>(line.size()));
+    Demo::ScanEchoFields(counted, word, intValue, realValue, pos);
+    Demo::FormatEchoNumbers(intValue, realValue, numbers);
+    expected.append(reinterpret_cast<const char*>(word.chars), word.length);
+    expected.append(reinterpret_cast<const char*>(numbers.chars), numbers.length);
+    expected += '\n';
+  }
+  ASSERT_GT(expected.size(), 4 * FieldEcho::kBufferSize);
+  FILE* in = fmemopen(const_cast<char*>(input.data()), input.size(), "r");
+  char* written = nullptr;
+  size_t size = 0;
+  FILE* out = open_memstream(&written, &size);
+  FieldEcho::ProgramEcho echo;
+  EXPECT_TRUE(FieldEcho::EchoLines(in, out, echo));
+  fclose(in);
+  fclose(out);
+  const std::string output(written, size);
+  free(written);
+  EXPECT_EQ(expected.size(), output.size());
+  EXPECT_TRUE(expected == output);
+}
+
 }  // namespace
