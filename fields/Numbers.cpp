@@ -305,34 +305,11 @@ void AppendReal(const Float48& value, int16_t width, int16_t decimals, CountedSt
   AppendAligned(first, static_cast<int16_t>(end - first), width, text);
 }
 
-void ParseInteger(const CountedString& text, int32_t& value, int16_t& errorPosition) {
-  ParseInteger(text, 0, text.length, value, errorPosition);
-}
+namespace {
 
-void ParseInteger(const CountedString& line, uint8_t first, uint8_t count, int32_t& value,
-                  int16_t& errorPosition) {
-  const Text text = {line.chars + first, count};
-  if constexpr (kFastConversions) {
-    // The usual text, a minus or not and one to ten decimal digits that end it, read here and
-    // now: ten digits stay far within 64 bits, so the range is tested once, at the end. Anything
-    // else (and a number out of range) is read again from the start below.
-    // Pointers rather than 16-bit positions: no widening of an index at every digit.
-    const uint8_t* const begin = text.chars + (count != 0 && text.chars[0] == '-');
-    const uint8_t* const end = text.chars + count;
-    if (end - begin <= 10) {
-      uint64_t magnitude = 0;
-      const uint8_t* p = begin;
-      for (uint8_t digit; p != end && (digit = *p - '0') <= 9; ++p)
-        magnitude = magnitude * 10 + digit;
-      const bool negative = begin != text.chars;
-      if (p == end && p != begin && magnitude <= 0x7FFFFFFFu + uint64_t(negative)) {
-        const uint32_t low = static_cast<uint32_t>(magnitude);
-        value = static_cast<int32_t>(negative ? 0u - low : low);
-        errorPosition = 0;
-        return;
-      }
-    }
-  }
+// The whole reading of an integer, for any text the short way leaves (cold: the host's short way
+// stays a leaf without this part's registers and stack).
+[[gnu::cold]] void ParseIntegerWhole(const Text& text, int32_t& value, int16_t& errorPosition) {
   int16_t i = 0;
   int16_t error = 0;
   int32_t number = 0;
@@ -343,61 +320,10 @@ void ParseInteger(const CountedString& line, uint8_t first, uint8_t count, int32
   errorPosition = error;
 }
 
-void ParseReal(const CountedString& text, Float48& value, int16_t& errorPosition) {
-  ParseReal(text, 0, text.length, value, errorPosition);
-}
-
-void ParseReal(const CountedString& line, uint8_t first, uint8_t count, Float48& value,
-               int16_t& errorPosition) {
-  const Text text = {line.chars + first, count};
+// The whole reading of a real, step by step.
+[[gnu::cold]] void ParseRealWhole(const Text& text, Float48& value, int16_t& errorPosition) {
   const uint8_t* const chars = text.chars;
-  const int16_t length = count;
-  if constexpr (kFastConversions) {
-    // The usual text, read here and now: a minus or not, up to 19 digits with at most one point
-    // among them, and perhaps "e", a sign and one or two decimal digits, which end it. While the
-    // digits' whole number stays below 2^40 every step of them is exact, so it is that number, and
-    // a decimal exponent from -36 on is one rounded scaling, as below. Anything else (and an
-    // overflow) is read again from the start below.
-    const uint8_t* const begin = chars + (count != 0 && chars[0] == '-');
-    const uint8_t* const end = chars + length;
-    const uint8_t* p = begin;
-    uint64_t whole = 0;
-    for (uint8_t digit; p != end && (digit = *p - '0') <= 9; ++p) whole = whole * 10 + digit;
-    int32_t digits = static_cast<int32_t>(p - begin);
-    int32_t scale = 0;
-    if (p != end && *p == '.') {
-      const uint8_t* const fraction = ++p;
-      for (uint8_t digit; p != end && (digit = *p - '0') <= 9; ++p) whole = whole * 10 + digit;
-      scale = static_cast<int32_t>(fraction - p);
-      digits -= scale;
-    }
-    if (p != end && (*p | 0x20) == 'e') {
-      const uint8_t* e = p + 1;
-      const bool minus = e != end && *e == '-';
-      if (e != end && (minus || *e == '+')) ++e;
-      const uint8_t* const exponentStart = e;
-      int16_t exponent = 0;
-      for (uint8_t digit; e != end && e - exponentStart < 2 && (digit = *e - '0') <= 9; ++e) {
-        exponent = static_cast<int16_t>(exponent * 10 + digit);
-      }
-      if (e != exponentStart && exponent <= kMaxExponent) {
-        scale += minus ? -exponent : exponent;
-        p = e;
-      }
-    }
-    if (p == end && digits != 0 && digits <= 19 && whole < kTwoToTheForty && scale >= kScaleStep &&
-        scale <= kMaxScale) {
-      bool overflow = false;
-      Float48 result;
-      Float48ScaleWhole(whole, static_cast<int16_t>(scale), result, overflow);
-      if (!overflow) {
-        if (begin != chars) Float48Negate(result);
-        value = result;
-        errorPosition = 0;
-        return;
-      }
-    }
-  }
+  const int16_t length = text.length;
   int16_t i = 0;
   int16_t error = 0;
   bool negative = false;
@@ -467,6 +393,99 @@ void ParseReal(const CountedString& line, uint8_t first, uint8_t count, Float48&
   }
   value = result;
   errorPosition = error;
+}
+
+}  // namespace
+
+void ParseInteger(const CountedString& text, int32_t& value, int16_t& errorPosition) {
+  ParseInteger(text, 0, text.length, value, errorPosition);
+}
+
+void ParseInteger(const CountedString& line, uint8_t first, uint8_t count, int32_t& value,
+                  int16_t& errorPosition) {
+  const Text text = {line.chars + first, count};
+  if constexpr (kFastConversions) {
+    // The usual text, a minus or not and one to ten decimal digits that end it, read here and
+    // now: ten digits stay far within 64 bits, so the range is tested once, at the end. Anything
+    // else (and a number out of range) is read again from the start below.
+    // Pointers rather than 16-bit positions: no widening of an index at every digit.
+    const uint8_t* const begin = text.chars + (count != 0 && text.chars[0] == '-');
+    const uint8_t* const end = text.chars + count;
+    if (end - begin <= 10) {
+      uint64_t magnitude = 0;
+      const uint8_t* p = begin;
+      for (uint8_t digit; p != end && (digit = *p - '0') <= 9; ++p)
+        magnitude = magnitude * 10 + digit;
+      const bool negative = begin != text.chars;
+      if (p == end && p != begin && magnitude <= 0x7FFFFFFFu + uint64_t(negative)) {
+        const uint32_t low = static_cast<uint32_t>(magnitude);
+        value = static_cast<int32_t>(negative ? 0u - low : low);
+        errorPosition = 0;
+        return;
+      }
+    }
+  }
+  ParseIntegerWhole(text, value, errorPosition);
+}
+
+void ParseReal(const CountedString& text, Float48& value, int16_t& errorPosition) {
+  ParseReal(text, 0, text.length, value, errorPosition);
+}
+
+void ParseReal(const CountedString& line, uint8_t first, uint8_t count, Float48& value,
+               int16_t& errorPosition) {
+  const Text text = {line.chars + first, count};
+  const uint8_t* const chars = text.chars;
+  const int16_t length = count;
+  if constexpr (kFastConversions) {
+    // The usual text, read here and now: a minus or not, up to 19 digits with at most one point
+    // among them, and perhaps "e", a sign and one or two decimal digits, which end it. While the
+    // digits' whole number stays below 2^40 every step of them is exact, so it is that number,
+    // scaled as below. Anything else (and an overflow) is read again from the start below.
+    const uint8_t* const begin = chars + (count != 0 && chars[0] == '-');
+    const uint8_t* const end = chars + length;
+    const uint8_t* p = begin;
+    uint64_t whole = 0;
+    for (uint8_t digit; p != end && (digit = *p - '0') <= 9; ++p) whole = whole * 10 + digit;
+    int32_t digits = static_cast<int32_t>(p - begin);
+    int32_t scale = 0;
+    if (p != end && *p == '.') {
+      const uint8_t* const fraction = ++p;
+      for (uint8_t digit; p != end && (digit = *p - '0') <= 9; ++p) whole = whole * 10 + digit;
+      scale = static_cast<int32_t>(fraction - p);
+      digits -= scale;
+    }
+    if (p != end && (*p | 0x20) == 'e') {
+      const uint8_t* e = p + 1;
+      const bool minus = e != end && *e == '-';
+      if (e != end && (minus || *e == '+')) ++e;
+      const uint8_t* const exponentStart = e;
+      int16_t exponent = 0;
+      for (uint8_t digit; e != end && e - exponentStart < 2 && (digit = *e - '0') <= 9; ++e) {
+        exponent = static_cast<int16_t>(exponent * 10 + digit);
+      }
+      if (e != exponentStart && exponent <= kMaxExponent) {
+        scale += minus ? -exponent : exponent;
+        p = e;
+      }
+    }
+    if (p == end && digits != 0 && digits <= 19 && whole < kTwoToTheForty && scale >= kMinScale &&
+        scale <= kMaxScale) {
+      bool overflow = false;
+      Float48 result;
+      // Below 10^-36 in two steps, as the whole reading does.
+      const int16_t step = static_cast<int16_t>(scale < kScaleStep ? kScaleStep : scale);
+      Float48ScaleWhole(whole, step, result, overflow);
+      if (step != scale) Float48Scale(result, static_cast<int16_t>(scale - step), overflow);
+      if (!overflow) {
+        if (begin != chars) Float48Negate(result);
+        value = result;
+        errorPosition = 0;
+        return;
+      }
+    }
+  }
+  ParseRealWhole(text, value, errorPosition);
 }
 
 void FormatInteger(int32_t value, int16_t width, CountedString& text) {

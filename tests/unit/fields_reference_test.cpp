@@ -913,7 +913,7 @@ TEST(FieldsReference, IntegersOnBothSidesOfTheShortWay) {
 }
 
 // A real of up to 19 digits whose whole number (point left out) is below 2^40, with a point or not
-// and an exponent of one or two decimal digits or none, scaled by 10^-36 or more, is read on a
+// and an exponent of one or two decimal digits or none, scaled by 10^-74 or more, is read on a
 // short way; the rest, and an overflow, take the whole way. Both sides of each of those lines.
 TEST(FieldsReference, RealsOnBothSidesOfTheShortWay) {
   for (const char* digits : {"1",
