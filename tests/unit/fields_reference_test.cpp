@@ -438,6 +438,16 @@ ParsedReal RefParseReal(const std::string& s) {
 
 int FloorDivide(int a, int b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
+// ParseReal on one text gives the step-by-step reading's error position and bits.
+void ExpectParseRealAsReference(const std::string& s) {
+  ParsedReal want = RefParseReal(s);
+  Float48 got;
+  int16_t error;
+  Numbers::ParseReal(Counted(s), got, error);
+  ASSERT_EQ(want.error, error) << '"' << s << '"';
+  ASSERT_EQ(Hex(ToBytes(want.value)), Hex(got)) << '"' << s << '"';
+}
+
 std::string RefFormatReal(const Float48& bytes, int width, int decimals) {
   Real v = FromBytes(bytes);
   bool signBit = bytes.bytes[5] & 0x80;
@@ -709,12 +719,7 @@ TEST(FieldsReference, ParseRealMatchesTheStepByStepReading) {
   std::mt19937_64 rng(17);
   for (int i = 0; i < 20000; ++i) {
     std::string s = RandomNumberText(rng);
-    ParsedReal want = RefParseReal(s);
-    Float48 got;
-    int16_t error;
-    Numbers::ParseReal(Counted(s), got, error);
-    ASSERT_EQ(want.error, error) << '"' << s << '"';
-    ASSERT_EQ(Hex(ToBytes(want.value)), Hex(got)) << '"' << s << '"';
+    ASSERT_NO_FATAL_FAILURE(ExpectParseRealAsReference(s));
   }
 }
 
@@ -817,12 +822,7 @@ TEST(FieldsReference, DigitsAroundTwoToTheFortyReadAsStepByStep) {
       for (const char* tail : {"", "e3", "e-7", "x"}) {
         for (const char* front : {"", " ", "  -", "+"}) {
           const std::string s = front + number + tail;
-          ParsedReal want = RefParseReal(s);
-          Float48 got;
-          int16_t error;
-          Numbers::ParseReal(Counted(s), got, error);
-          ASSERT_EQ(want.error, error) << '"' << s << '"';
-          ASSERT_EQ(Hex(ToBytes(want.value)), Hex(got)) << '"' << s << '"';
+          ASSERT_NO_FATAL_FAILURE(ExpectParseRealAsReference(s));
         }
       }
     }
@@ -944,12 +944,7 @@ TEST(FieldsReference, RealsOnBothSidesOfTheShortWay) {
                                  "e-64", "e005", "e$A",  "e",    "e-",   "e99", "e1x"}) {
       for (const char* front : {"", "-", "+", " "}) {
         const std::string s = front + std::string(digits) + exponent;
-        ParsedReal want = RefParseReal(s);
-        Float48 got;
-        int16_t error;
-        Numbers::ParseReal(Counted(s), got, error);
-        ASSERT_EQ(want.error, error) << '"' << s << '"';
-        ASSERT_EQ(Hex(ToBytes(want.value)), Hex(got)) << '"' << s << '"';
+        ASSERT_NO_FATAL_FAILURE(ExpectParseRealAsReference(s));
       }
     }
   }
