@@ -28,14 +28,15 @@ uint32_t DescribedLength(const GuardRecord& header) {
   return pages * kPageBytes - (lastPage == 0 ? 0 : kPageBytes - lastPage);
 }
 
-bool RecordPlaceAsBuilt(Dos::Handle file, const GuardRecord& fileHead, uint32_t position) {
+bool RecordPlaceAsBuilt(Dos::Handle file, const GuardRecord& fileHead, uint32_t position,
+                        uint32_t fileSize) {
   // A program that DOS loaded only in part (a read error answered Ignore or Fail) sees zeros
   // where its record and data should be, and computes a position from them: at 0, over its
   // own header, or anywhere. Only a place that still holds the zeros of the file as built is
   // one that has never been installed.
   uint32_t end = position + sizeof(GuardRecord);
   if (fileHead.StoredHeader[0] != Mz::kMagicWord || position < HeaderBytes(fileHead) ||
-      end > DescribedLength(fileHead) || end > GuardFileSize(file))
+      end > DescribedLength(fileHead) || end > fileSize)
     return false;
   uint8_t place[sizeof(GuardRecord)];
   SeekGuardFile(file, position);

@@ -42,7 +42,8 @@ uint32_t DescribedLength(const GuardRecord& header);
 // Whether the record's place in the file, as position says, is one installation may write:
 // inside the load image, past the header, within the file, and still the zeros the file was
 // built with. file's position is left anywhere.
-bool RecordPlaceAsBuilt(Dos::Handle file, const GuardRecord& fileHead, uint32_t position);
+bool RecordPlaceAsBuilt(Dos::Handle file, const GuardRecord& fileHead, uint32_t position,
+                        uint32_t fileSize);
 // Whether the plain stored header is an MZ header this program could have had: damaged record
 // bytes must never be written over the program.
 bool PlausibleRecord(const GuardRecord& plain);

@@ -48,12 +48,14 @@ bool DeclinesRemoval() {
 void InstallGuard(GuardWork& work) {
   GuardRecord& record = work.FileHead;
   uint32_t position = RecordFileOffset(record.StoredHeader[kHeaderParagraphsWord]);
-  if (!RecordPlaceAsBuilt(work.ProgramFile, record, position)) {
+  // One size query: the place must lie inside the file, and the record stores the size.
+  uint32_t size = GuardFileSize(work.ProgramFile);
+  if (!RecordPlaceAsBuilt(work.ProgramFile, record, position, size)) {
     GuardStatus = StatusCheckFailed;  // not the file as built: nothing may be written into it
     return;
   }
   GuardStatus = StatusRecordWriteError;
-  record.StoredLength = static_cast<int32_t>(GuardFileSize(work.ProgramFile));
+  record.StoredLength = static_cast<int32_t>(size);
   record.Installed = 1;
   SeekGuardFile(work.ProgramFile, position);
   record.MaskWord = RandomMaskWord();
