@@ -35,7 +35,13 @@ constexpr uint64_t Bits(const Float48& value) {
   if (__builtin_is_constant_evaluated()) {
     for (uint8_t i = 0; i != 6; ++i) bits |= uint64_t(value.bytes[i]) << 8 * i;
   } else {
-    __builtin_memcpy(&bits, value.bytes, 6);
+    // Combined in registers: copied whole into a word in memory, the pieces would be stored
+    // there and loaded back at once, and that load waits for the stores to reach memory.
+    uint32_t low;
+    uint16_t high;
+    __builtin_memcpy(&low, value.bytes, 4);
+    __builtin_memcpy(&high, value.bytes + 4, 2);
+    bits = low | uint64_t(high) << 32;
   }
   return bits;
 }
