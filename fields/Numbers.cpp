@@ -164,14 +164,102 @@ constexpr uint64_t kPowersOfTen[13] = {
 // 5^11: ten to the eleventh without its factor 2^11.
 constexpr uint64_t kFiveToTheEleventh = 48828125;
 constexpr uint32_t kHundredMillion = 100000000;
+// 5^0 .. 5^11: ten to the n-th without its factor 2^n.
+constexpr uint64_t kFivePowers[12] = {1,     5,     25,     125,     625,     3125,
+                                      15625, 78125, 390625, 1953125, 9765625, 48828125};
+constexpr uint64_t kAsciiZeros = 0x0101010101010101 * '0';
+constexpr uint64_t kEightBlanks = 0x0101010101010101 * kBlank;
+
+// The eight decimal digits of `value` (below 10^8), leading zeros included, as the bytes of a
+// word in text order (the first digit in the lowest byte), each 0..9: the halves of four digits,
+// then of two, then single digits split in every lane of the word at once, each quotient by a
+// multiplication that is exact within the lane's range (v × 5243 / 2^19 for v below 10^4,
+// v × 103 / 2^10 for v below 100).
+[[gnu::always_inline]] inline uint64_t EightDigits(uint32_t value) {
+  const uint32_t high = value / 10000;
+  uint64_t lanes = high | uint64_t(value - high * 10000) << 32;
+  const uint64_t hundreds = (lanes * 5243 >> 19) & 0x0000007F0000007F;
+  lanes = hundreds | (lanes - hundreds * 100) << 16;
+  const uint64_t tens = (lanes * 103 >> 10) & 0x000F000F000F000F;
+  return tens | (lanes - tens * 10) << 8;
+}
+
+// The decimal digits of a whole number below 10^15 ("0" for a zero), `count` of them in text
+// order from the lowest byte of `first` on, then on in `second`.
+struct WordDigits {
+  uint64_t first;
+  uint64_t second;
+  int16_t count;
+};
+
+WordDigits DigitsOf(uint64_t value) {
+  const uint32_t high = static_cast<uint32_t>(value / kHundredMillion);
+  const uint64_t low = EightDigits(static_cast<uint32_t>(value % kHundredMillion)) + kAsciiZeros;
+  if (high == 0) {
+    // Leading zeros dropped, the last digit kept.
+    const int16_t lead =
+        static_cast<int16_t>(__builtin_ctzll((low - kAsciiZeros) | uint64_t(1) << 56) >> 3);
+    return {low >> 8 * lead, 0, static_cast<int16_t>(8 - lead)};
+  }
+  // At least one leading zero here (high < 10^7), so no shift reaches 64.
+  const uint64_t highDigits = EightDigits(high);
+  const int16_t lead = static_cast<int16_t>(__builtin_ctzll(highDigits) >> 3);
+  return {(highDigits + kAsciiZeros) >> 8 * lead | low << (64 - 8 * lead), low >> 8 * lead,
+          static_cast<int16_t>(16 - lead)};
+}
+
+// The point and the last `count` (1 to 7) of EightDigits' digits, in text order.
+uint64_t Fraction(uint64_t digits, int16_t count) {
+  return uint64_t('.') | ((digits + kAsciiZeros) >> (8 * (8 - count))) << 8;
+}
+
+// The whole-word writes below stay within a text's 255 bytes for these: at most 16 blanks, then
+// at most 61 bytes stored (13 digits and sign, 28 zeros, a point and 11 places, each piece stored
+// in whole words from where the one before ends).
+bool FitsInWords(int16_t width, const CountedString& text) {
+  return text.length <= 255 - 80 && width <= 16;
+}
+
+// Stores the blanks in front of a text of `count` bytes in `width` columns; returns where the
+// text begins.
+uint8_t* PutBlanks(int16_t count, int16_t width, CountedString& text) {
+  uint8_t* const out = text.chars + text.length;
+  __builtin_memcpy(out, &kEightBlanks, 8);
+  __builtin_memcpy(out + 8, &kEightBlanks, 8);
+  return out + (width > count ? width - count : 0);
+}
+
+uint8_t* PutWords(const WordDigits& digits, uint8_t* out) {
+  __builtin_memcpy(out, &digits.first, 8);
+  __builtin_memcpy(out + 8, &digits.second, 8);
+  return out + digits.count;
+}
 
 }  // namespace
 
 void AppendInteger(int32_t value, int16_t width, CountedString& text) {
+  uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : value;
+  if constexpr (kFastConversions) {
+    if (FitsInWords(width, text)) {
+      // The digits in pairs from the last, straight into place: their count first, from the
+      // bit length (bits × 1233 / 2^12 is log10(2^bits) rounded down, within one of the count).
+      const int16_t bits = static_cast<int16_t>(32 - __builtin_clz(magnitude | 1));
+      const int16_t guess = static_cast<int16_t>(bits * 1233 >> 12);
+      const int16_t count =
+          static_cast<int16_t>(guess + (magnitude >= kPowersOfTen[guess]) + (magnitude == 0));
+      const bool negative = value < 0;
+      uint8_t* out = PutBlanks(static_cast<int16_t>(negative + count), width, text);
+      *out = '-';  // behind the digits' place unless the value is negative
+      uint8_t* const end = out + negative + count;
+      end[-1] = '0';  // a zero's digit; any other value writes over it
+      PutDigits(magnitude, end);
+      text.length = static_cast<uint8_t>(end - text.chars);
+      return;
+    }
+  }
   uint8_t chars[11 + kSlack];
   uint8_t* const end = chars + 11;
   for (int16_t k = 0; k != kSlack; ++k) end[k] = 0;
-  uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : value;
   uint8_t* first = end;
   if constexpr (kFastConversions) {
     first = magnitude != 0 ? PutDigits(magnitude, end) : end - 1;
@@ -275,6 +363,93 @@ uint8_t* RealDigitsOneByOne(uint64_t fixed, int16_t exponent, int16_t places, ui
   return end;
 }
 
+// The host's form of the text for a width FitsInWords, written straight behind the text in
+// whole words: the same digits as RealDigitsFromOneNumber, kept × 10^zeros (the value times
+// 10^places), but taken apart at the point into the whole part and the places, so that nothing
+// moves. The digits cut to shown + 1, floor(fixed × 10^shown / 2^39), come from two 64-bit
+// products as there, with 5^shown for 5^11 and a shift for the division by 10^(11 − shown).
+void AppendRealInWords(uint64_t fixed, int16_t exponent, int16_t places, bool negative,
+                       int16_t width, CountedString& text) {
+  int16_t shown = places + exponent + 1;
+  int16_t zeros = 0;
+  if (shown > kMaxDecimals) {
+    zeros = shown - kMaxDecimals;
+    shown = kMaxDecimals;
+  }
+  uint64_t kept = 0;
+  if (shown >= 0) {
+    const uint64_t five = kFivePowers[shown];
+    const uint64_t low = fixed & ((uint64_t(1) << 28) - 1);
+    const uint64_t cut = ((fixed >> 28) * five + (low * five >> 28)) >> (kMaxDecimals - shown);
+    kept = (cut + 5) / 10;
+  }
+  if (kept < kHundredMillion && places != 0 && places <= 7) {
+    // The usual: all of kept's digits in one word, the whole part's in its first 8 - places
+    // bytes (at least the last of them shown), the places' in the rest.
+    const int16_t wholeBytes = 8 - places;
+    const uint64_t digits = EightDigits(static_cast<uint32_t>(kept));
+    const int16_t lead =
+        static_cast<int16_t>(__builtin_ctzll(digits | uint64_t(1) << (8 * wholeBytes - 8)) >> 3);
+    const uint64_t chars = digits + kAsciiZeros;
+    const int16_t count = wholeBytes - lead;
+    uint8_t* out = PutBlanks(static_cast<int16_t>(negative + count + 1 + places), width, text);
+    *out = '-';  // behind the digits' place unless the value is negative
+    out += negative;
+    // The whole part, then the point and the places over what followed it.
+    const uint64_t whole = chars >> 8 * lead;
+    const uint64_t fraction = uint64_t('.') | chars >> 8 * wholeBytes << 8;
+    __builtin_memcpy(out, &whole, 8);
+    __builtin_memcpy(out + count, &fraction, 8);
+    text.length = static_cast<uint8_t>(out + count + 1 + places - text.chars);
+    return;
+  }
+  // How many of kept's digits stand behind the point, and how many zeros in front of it.
+  int16_t behind = places;
+  int16_t tail = 0;
+  if (zeros > places) {
+    tail = zeros - places;
+    behind = 0;
+  } else {
+    behind = places - zeros;
+  }
+  uint64_t whole, fraction;
+  if (behind == 4) {  // the usual four places, by a constant divisor
+    whole = kept / 10000;
+    fraction = kept % 10000;
+  } else {
+    whole = kept / kPowersOfTen[behind];
+    fraction = kept - whole * kPowersOfTen[behind];
+  }
+  fraction *= kPowersOfTen[places - behind];
+  const WordDigits digits = DigitsOf(whole);
+  uint8_t* out = PutBlanks(
+      static_cast<int16_t>(negative + digits.count + tail + (places != 0) + places), width, text);
+  *out = '-';  // behind the digits' place unless the value is negative
+  out = PutWords(digits, out + negative);
+  if (tail != 0) {
+    for (int16_t k = 0; k != 32; k += 8) __builtin_memcpy(out + k, &kAsciiZeros, 8);
+    out += tail;
+  }
+  if (places != 0) {
+    if (places <= 7) {
+      const uint64_t word = Fraction(EightDigits(static_cast<uint32_t>(fraction)), places);
+      __builtin_memcpy(out, &word, 8);
+    } else {
+      // Eight digits and the 0 to 3 in front of them (shifted in two steps: none for 8 places).
+      const uint64_t high =
+          (EightDigits(static_cast<uint32_t>(fraction / kHundredMillion)) + kAsciiZeros) >>
+          (8 * (15 - places)) >> 8;
+      const uint64_t low =
+          EightDigits(static_cast<uint32_t>(fraction % kHundredMillion)) + kAsciiZeros;
+      *out = '.';
+      __builtin_memcpy(out + 1, &high, 8);
+      __builtin_memcpy(out + places - 7, &low, 8);
+    }
+    out += places + 1;
+  }
+  text.length = static_cast<uint8_t>(out - text.chars);
+}
+
 }  // namespace
 
 void AppendReal(const Float48& value, int16_t width, int16_t decimals, CountedString& text) {
@@ -295,6 +470,11 @@ void AppendReal(const Float48& value, int16_t width, int16_t decimals, CountedSt
       --exponent;
     }
     fixed = Float48Significand(w) << Float48Exponent(w);
+  }
+  if constexpr (kFastConversions) {
+    if (FitsInWords(width, text)) {
+      return AppendRealInWords(fixed, exponent, places, Float48IsNegative(value), width, text);
+    }
   }
   uint8_t chars[56 + kSlack];
   uint8_t* const end = chars + 56;

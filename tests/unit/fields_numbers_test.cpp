@@ -436,4 +436,66 @@ TEST(FieldsFormatInteger, Table) {
   EXPECT_EQ('1', text.chars[254]);
 }
 
+// The host writes a number in whole words straight behind the text when the width is at most 16
+// and the text holds at most 175 bytes, and one real in a single word when all its digits
+// (the value times 10^places) fit eight and the places seven; past each limit the text is built
+// apart and copied. Both sides of every limit give the same text.
+TEST(FieldsAppend, BothSidesOfTheWholeWordLimits) {
+  struct Case {
+    std::string text;  // a real, or an integer when decimals < 0
+    int16_t width, decimals;
+    uint8_t before;  // bytes already in the text
+    std::string appended;
+  } cases[] = {
+      {"3.14159", 16, 4, 0, std::string(10, ' ') + "3.1416"},
+      {"3.14159", 17, 4, 0, std::string(11, ' ') + "3.1416"},
+      {"-3.14159", 16, 4, 175, std::string(9, ' ') + "-3.1416"},
+      {"-3.14159", 10, 4, 176, "   -3.1416"},
+      {"3.14159", 17, 4, 176, std::string(11, ' ') + "3.1416"},
+      {"0", 24, 4, 0, std::string(18, ' ') + "0.0000"},  // more blanks than two words hold
+      {"3.14159", 10, 4, 245, "    3.1416"},
+      {"3.14159", 10, 4, 248, " 3.1416"},  // fewer blanks where the text ends
+      {"3.14159", 10, 4, 249, "3.1416"},
+      {"3.14159", 10, 4, 251, "3.14"},  // and then fewer characters
+      {"9999.99994", 10, 4, 0, " 9999.9999"},
+      {"9999.99996", 10, 4, 0, "10000.0000"},  // nine digits: more than a word
+      {"-9999.99996", 10, 4, 0, "-10000.0000"},
+      {"0.99995", 0, 4, 0, "1.0000"},
+      {"0.12345678", 0, 7, 0, "0.1234568"},
+      {"0.12345678", 0, 8, 0, "0.12345678"},
+      {"9.87654321", 16, 8, 0, std::string(6, ' ') + "9.87654321"},
+      {"9.87654321", 16, 11, 0, "   9.87654321000"},
+      {"123456.789", 0, 0, 0, "123457"},
+      {"1e11", 0, 4, 0, "100000000000.0000"},
+      {"-1.7e38", 16, 4, 0, "-17" + std::string(37, '0') + ".0000"},
+      {"9", 16, -1, 0, std::string(15, ' ') + "9"},
+      {"10", 17, -1, 0, std::string(15, ' ') + "10"},
+      {"-99", 10, -1, 175, "       -99"},
+      {"100", 10, -1, 176, "       100"},
+      {"999999999", 10, -1, 0, " 999999999"},
+      {"-1000000000", 10, -1, 0, "-1000000000"},
+      {"0", 1, -1, 0, "0"},
+      {"7", 24, -1, 0, std::string(23, ' ') + "7"},
+      {"-2147483648", 16, -1, 0, "     -2147483648"},
+      {"2147483647", 10, -1, 250, "21474"},
+  };
+  for (const Case& c : cases) {
+    CountedString text;
+    text.length = c.before;
+    for (int k = 0; k < c.before; ++k) text.chars[k] = 'x';
+    int16_t error;
+    if (c.decimals < 0) {
+      int32_t value;
+      Numbers::ParseInteger(Counted(c.text), value, error);
+      Numbers::AppendInteger(value, c.width, text);
+    } else {
+      Numbers::AppendReal(Real(Parse(c.text, error)), c.width, c.decimals, text);
+    }
+    ASSERT_EQ(0, error) << c.text;
+    EXPECT_EQ(std::string(c.before, 'x') + c.appended, Text(text))
+        << c.text << " width " << c.width << " decimals " << c.decimals << " after "
+        << int(c.before);
+  }
+}
+
 }  // namespace
