@@ -116,19 +116,27 @@ struct ProgramEcho {
     Demo::FormatEchoNumbers(intValue, realValue, numbers);
     // Both texts go straight into the output, sixteen bytes at a time: a copy of a length known
     // only here would be a call into the C library for a few bytes, twice a line.
-    uint8_t* out = output.Reserve(static_cast<size_t>(count) + numbers.length + 1);
+    // Room for the word and the longest numbers in whole blocks.
+    uint8_t* out = output.Reserve(static_cast<size_t>(count) + kNumbersRoom);
     if (start + count + kSlack <= sizeof line.chars) {
       CopyWords(out, line.chars + start, count);
     } else {
       memcpy(out, line.chars + start, static_cast<size_t>(count));
     }
     out += count;
-    CopyWords(out, numbers.chars, numbers.length);  // at most 63 bytes, so never past the 255
+    // The numbers take 20 to 63 bytes: the first 32 in two blocks whatever their length, without
+    // the loop that the compiler would make a string instruction of, slow to start.
+    memcpy(out, numbers.chars, 2 * kSlack);
+    if (numbers.length > 2 * kSlack)
+      memcpy(out + 2 * kSlack, numbers.chars + 2 * kSlack, 2 * kSlack);
     out[numbers.length] = '\n';
     output.Commit(static_cast<size_t>(count) + numbers.length + 1);
   }
 
  private:
+  static constexpr size_t kNumbersRoom = 4 * kSlack;
+  static_assert(kNumbersRoom >= 63 + 1, "the longest numbers and the line feed");
+
   // Copies `count` bytes as whole blocks of kSlack bytes, reading and writing up to kSlack - 1
   // bytes beyond them.
   static void CopyWords(uint8_t* to, const uint8_t* from, size_t count) {

@@ -100,8 +100,8 @@ TEST(EchoStream, WriteFailureIsReported) {
 }
 
 // The program's echo writes each line into the output buffer in whole blocks; words of every
-// length, at every place in the line, and a run of lines that fills the buffer many times over
-// must come out as the echo line composes them one by one.
+// length, at every place in the line, numbers of every length, and a run of lines that fills the
+// buffer many times over must come out as the echo line composes them one by one.
 TEST(EchoStream, ProgramEchoWritesWhatTheEchoLineComposes) {
   std::string input;
   std::string expected;
@@ -114,7 +114,10 @@ TEST(EchoStream, ProgramEchoWritesWhatTheEchoLineComposes) {
     const size_t blanks = static_cast<size_t>(i % 7) * (i % 40 == 0 ? 30 : 1);
     const size_t length = 1 + static_cast<size_t>(i * 37) % 250;
     std::string line = Line(blanks, ' ') + Line(length, static_cast<char>('a' + i % 26));
-    if (i % 3 != 0) line += " " + std::to_string(i - 1500) + "," + std::to_string(i) + ".25";
+    // Reals up to 10^37, so that the numbers take from 20 bytes to more than 32.
+    const std::string real =
+        i % 5 == 0 ? "-1.5e" + std::to_string(i % 38) : std::to_string(i) + ".25";
+    if (i % 3 != 0) line += " " + std::to_string(i - 1500) + "," + real;
     if (line.size() > 255) line.resize(255);
     input += line + "\n";
     CountedString counted;
