@@ -3,6 +3,7 @@
 
 #include "fields/ConversionForm.h"
 #include "fields/Numbers.h"
+#include "fields/SeparatorMasks.h"
 
 namespace GraphInput {
 
@@ -16,6 +17,39 @@ constexpr uint8_t kComma = 0x2C;
 bool FindField(const CountedString& line, int16_t& pos, int16_t& start, int16_t& count) {
   if (pos < 1) return false;
   const int16_t length = line.length;
+  if constexpr (Numbers::kFastConversions) {
+    // The line's blanks and commas within one window, as bits, and the field's bounds found
+    // from them: fields and runs of blanks have random lengths, and a loop over their bytes
+    // pays a mispredicted exit for each. A line shorter than the window is taken from its
+    // start, so that the window's loads are the very blocks in which the line was just written
+    // (the echo's reader copies it so), and come straight from those stores; a longer one from
+    // pos on, when its rest fits.
+    const int16_t first = pos - 1;  // 0-based
+    const int16_t base = length < kSeparatorWindow ? 0 : first;
+    if (length - base < kSeparatorWindow && base <= 255 - kSeparatorWindow && first <= length) {
+      uint32_t blanks;
+      uint32_t commas;
+      SeparatorMasks(line.chars + base, blanks, commas);
+      // Bytes past the line's end are none of its own; the end closes a field as a blank does.
+      const uint32_t beyond = ~uint32_t(0) << (length - base);
+      blanks &= ~beyond;
+      commas &= ~beyond;
+      const uint32_t from = ~uint32_t(0) << (first - base);
+      const int16_t skip = static_cast<int16_t>(__builtin_ctz(~blanks & from));
+      if (skip == length - base) {
+        start = length;
+        pos = 0;
+        return false;
+      }
+      // A comma where the field should begin ends it at once: an empty field.
+      const uint32_t ends = (blanks | commas | beyond) & (~uint32_t(0) << skip);
+      const int16_t end = static_cast<int16_t>(__builtin_ctz(ends));
+      start = static_cast<int16_t>(base + skip);
+      count = static_cast<int16_t>(end - skip);
+      pos = static_cast<int16_t>(base + end + 1 + ((commas >> end) & 1));
+      return true;
+    }
+  }
   // 1-based positions here, as the field scanner counts them.
   int16_t p = pos;
   while (p <= length && line.chars[p - 1] == kBlank) ++p;

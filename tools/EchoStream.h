@@ -20,6 +20,8 @@ namespace FieldEcho {
 
 constexpr size_t kBufferSize = 1 << 16;
 constexpr size_t kSlack = 16;
+// The longest line that EchoLines copies in whole blocks of kSlack bytes, none past the 255.
+constexpr size_t kBlockCopied = 255 / kSlack * kSlack;
 
 // Output gathered into one buffer and written when it is full or flushed.
 class EchoOutput {
@@ -67,12 +69,14 @@ class EchoOutput {
 // reading or writing failed.
 template <typename Echo>
 bool EchoLines(FILE* in, FILE* out, Echo& echo) {
-  uint8_t input[kBufferSize];
+  // Bytes behind the block for the whole-block copies of a line at its end (two blocks at least).
+  uint8_t input[kBufferSize + 2 * kSlack];
+  memset(input + kBufferSize, 0, 2 * kSlack);
   EchoOutput output(out);
   CountedString line = {};
   size_t count = 0;
   bool pending = false;  // bytes of a line not yet ended
-  for (size_t got; (got = fread(input, 1, sizeof input, in)) > 0;) {
+  for (size_t got; (got = fread(input, 1, kBufferSize, in)) > 0;) {
     const uint8_t* p = input;
     const uint8_t* const end = input + got;
     while (p < end) {
@@ -80,7 +84,16 @@ bool EchoLines(FILE* in, FILE* out, Echo& echo) {
       const uint8_t* stop = feed != nullptr ? feed : end;
       size_t take = static_cast<size_t>(stop - p);
       if (take > 255 - count) take = 255 - count;
-      memcpy(line.chars + count, p, take);
+      if (count == 0 && take <= kBlockCopied) {
+        // A whole line in fixed blocks of kSlack bytes from the line's start: no call, and
+        // no branches on its length (as the C library's copy makes), and a reader that loads
+        // the line in the same blocks gets them straight from these stores.
+        memcpy(line.chars, p, kSlack);
+        memcpy(line.chars + kSlack, p + kSlack, kSlack);
+        for (size_t k = 2 * kSlack; k < take; k += kSlack) memcpy(line.chars + k, p + k, kSlack);
+      } else {
+        memcpy(line.chars + count, p, take);
+      }
       count += take;
       if (feed == nullptr) {
         pending = true;

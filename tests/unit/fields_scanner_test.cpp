@@ -1,6 +1,7 @@
 // The field scanner: fields, separators, the scan position and the values it leaves.
 #include <gtest/gtest.h>
 #include <stdint.h>
+#include <string.h>
 
 #include <string>
 
@@ -141,6 +142,64 @@ TEST(FieldsScanner, TheLineMayAlsoBeTheWord) {
   GraphInput::NextField(line, line, pos);
   EXPECT_EQ("first", Text(line));
   EXPECT_EQ(9, pos);
+}
+
+// What FindField must give from a position of 1 to the line's length + 1, by the rules read
+// byte by byte: blanks skipped, the end of the line, a comma where the field should begin,
+// the field up to a blank, a comma or the end, and a comma behind it taken with it.
+struct Found {
+  bool found;
+  int16_t pos;
+  int16_t start;
+  int16_t count;
+  bool operator==(const Found&) const = default;
+};
+
+Found ByTheRules(const std::string& line, int16_t pos) {
+  const int16_t length = static_cast<int16_t>(line.size());
+  int16_t p = static_cast<int16_t>(pos - 1);
+  while (p < length && line[p] == ' ') ++p;
+  if (p == length) return {false, 0, length, -1};
+  int16_t end = p;
+  while (end < length && line[end] != ' ' && line[end] != ',') ++end;
+  const bool comma = end < length && line[end] == ',';
+  return {true, static_cast<int16_t>(end + 1 + comma), p, static_cast<int16_t>(end - p)};
+}
+
+// The host's scanner finds a field from bit masks of a 32-byte window: of the whole line when
+// it is shorter than 32 bytes, of the rest from pos when that is shorter and starts at most 224
+// bytes in; byte by byte otherwise. Lines of every length, with fields, blanks and commas ending
+// on both sides of those limits (lines of up to 40 bytes, and of 215 and more), and blanks and
+// commas stored past the line's end (which are none of its own), from every position.
+TEST(FieldsScanner, FieldsAroundTheWindowsLimitsAsTheRulesGive) {
+  const char* const patterns[] = {"a",  " ",     ",",         "ab ",     "a,",
+                                  " ,", "a  ,b", "abc, ,d  ", "1234567 "};
+  int checked = 0;
+  for (int length = 0; length <= 255; length = length == 40 ? 215 : length + 1) {
+    for (const char* pattern : patterns) {
+      for (size_t shift = 0; shift < strlen(pattern); ++shift) {
+        std::string text;
+        for (size_t k = 0; text.size() < static_cast<size_t>(length); ++k) {
+          text += pattern[(k + shift) % strlen(pattern)];
+        }
+        CountedString line = Counted(text);
+        for (int k = length; k < 255; ++k) line.chars[k] = k % 2 ? ' ' : ',';
+        for (int16_t pos = 1; pos <= length + 1; ++pos) {
+          Found got = {false, pos, -1, -1};
+          got.found = GraphInput::FindField(line, got.pos, got.start, got.count);
+          const Found expected = ByTheRules(text, pos);
+          if (!(got == expected)) {
+            FAIL() << '"' << text << "\" from " << pos << ": found " << got.found << ", pos "
+                   << got.pos << ", start " << got.start << ", count " << got.count << "; expected "
+                   << expected.found << ", " << expected.pos << ", " << expected.start << ", "
+                   << expected.count;
+          }
+          ++checked;
+        }
+      }
+    }
+  }
+  EXPECT_GT(checked, 100000);
 }
 
 TEST(FieldsScanner, PositionBelowOneGivesAnEmptyFieldAndStays) {
