@@ -354,4 +354,17 @@ void Float48ScaleWhole(uint64_t whole, int16_t n, Float48& result, bool& overflo
   }
 }
 
+// The host's printing in one piece (flattened: the rounding inlined, w kept near), so that no
+// call and no copy of the value stand between the scaling and the digits. The DOS program prints
+// through Float48Scale and Float48Times10 and has no use for it.
+[[gnu::flatten]] uint64_t Float48ScaledFixed(const Float48& value, int16_t n, bool& tenfold) {
+  if constexpr (!kFastConversions) return 0;
+  Float48 w;
+  bool overflow = false;
+  ScaleParts(Significand(value), value.bytes[0] - kUnitExponent, 0, n, w, overflow);
+  tenfold = w.bytes[0] < kBias;
+  if (tenfold) TimesTen(w, overflow);
+  return Significand(w) << (w.bytes[0] - kBias);
+}
+
 }  // namespace Numbers

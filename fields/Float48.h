@@ -50,4 +50,8 @@ void Float48Scale(Float48& value, int16_t n, bool& overflow);
 // followed by Float48Scale, without the value in between.
 void Float48ScaleWhole(uint64_t whole, int16_t n, Float48& result, bool& overflow);
 
+// For printing: |value| × 10^n rounded as Float48Scale rounds it and, if that is below 1, times
+// ten rounded once more (`tenfold`), as w × 2^39. The result must lie within 1 and 10 then.
+uint64_t Float48ScaledFixed(const Float48& value, int16_t n, bool& tenfold);
+
 }  // namespace Numbers

@@ -461,15 +461,21 @@ void AppendReal(const Float48& value, int16_t width, int16_t decimals, CountedSt
     const int16_t binary = Float48Exponent(value) + 1;        // |value| < 2^binary
     exponent = static_cast<int16_t>((77 * binary + 5) >> 8);  // about log10(2^binary), floored
     if (exponent < -kMaxScale) exponent = -kMaxScale;
-    Float48 w = value;
-    if (Float48IsNegative(w)) Float48Negate(w);
-    bool overflow = false;  // 1 <= w < 10 here cannot overflow
-    Float48Scale(w, static_cast<int16_t>(-exponent), overflow);
-    if (Float48Exponent(w) < 0) {
-      Float48Times10(w, overflow);
-      --exponent;
+    if constexpr (kFastConversions) {
+      bool tenfold = false;
+      fixed = Float48ScaledFixed(value, static_cast<int16_t>(-exponent), tenfold);
+      exponent -= tenfold;
+    } else {
+      Float48 w = value;
+      if (Float48IsNegative(w)) Float48Negate(w);
+      bool overflow = false;  // 1 <= w < 10 here cannot overflow
+      Float48Scale(w, static_cast<int16_t>(-exponent), overflow);
+      if (Float48Exponent(w) < 0) {
+        Float48Times10(w, overflow);
+        --exponent;
+      }
+      fixed = Float48Significand(w) << Float48Exponent(w);
     }
-    fixed = Float48Significand(w) << Float48Exponent(w);
   }
   if constexpr (kFastConversions) {
     if (FitsInWords(width, text)) {
