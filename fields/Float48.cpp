@@ -91,8 +91,10 @@ constexpr void RoundTo(uint64_t significand, int16_t scale, uint8_t sign, Float4
   if constexpr (kFastConversions) {
     // Either way round without a branch (which way depends on the operation, and a guess would
     // often be wrong); each shift count is kept within 0..63.
+    // (The choice by a mask: a compiler turns `shift > 0 ? down : up` into a branch.)
     const uint64_t down = significand >> (shift & 63), up = significand << (-shift & 63);
-    significand = shift > 0 ? down : up;
+    const uint64_t takeDown = 0 - uint64_t(shift > 0);
+    significand = (down & takeDown) | (up & ~takeDown);
   } else if (shift > 0) {
     significand >>= shift;
   } else {
