@@ -17,6 +17,8 @@ constexpr uint8_t kMaxExponent = 255;
 // A quotient of significands is found 23 bits at a time (Quotient): 40-bit dividends shifted by
 // 23 still fit 64 bits, and two steps give more than the 41 bits that rounding needs.
 constexpr int16_t kQuotientStep = 23;
+// Scaling below 10^-36 takes two steps, the first by 10^-36 (no power beyond 10^38 exists).
+constexpr int16_t kTwoStepScale = -36;
 
 // 10^(4k), k = 0..9, each rounded once from its exact value.
 constexpr Float48 kTenThousandPowers[10] = {
@@ -367,6 +369,33 @@ void Float48ScaleWhole(uint64_t whole, int16_t n, Float48& result, bool& overflo
   tenfold = w.bytes[0] < kBias;
   if (tenfold) TimesTen(w, overflow);
   return Significand(w) << (w.bytes[0] - kBias);
+}
+
+bool Float48ScaleWholeSigned(uint64_t whole, int16_t n, bool negative, Float48& result) {
+  bool overflow = false;
+  if constexpr (kFastConversions) {
+    if (whole == 0) {
+      SetZero(result);
+      return false;
+    }
+    const uint8_t sign = negative ? kSignBit : 0;
+    const int16_t shift = static_cast<int16_t>(__builtin_clzll(whole) - 24);
+    if (n >= kTwoStepScale) {
+      ScaleParts(whole << shift, static_cast<int16_t>(-shift), sign, n, result, overflow);
+    } else {
+      // From a whole number of 1 or more, a step by 10^-36 neither overflows nor vanishes.
+      ScaleParts(whole << shift, static_cast<int16_t>(-shift), sign, kTwoStepScale, result,
+                 overflow);
+      ScaleParts(Significand(result), result.bytes[0] - kUnitExponent, sign,
+                 static_cast<int16_t>(n - kTwoStepScale), result, overflow);
+    }
+  } else {
+    const int16_t step = n < kTwoStepScale ? kTwoStepScale : n;
+    Float48ScaleWhole(whole, step, result, overflow);
+    if (step != n) Float48Scale(result, static_cast<int16_t>(n - step), overflow);
+    if (negative) Float48Negate(result);
+  }
+  return overflow;
 }
 
 }  // namespace Numbers

@@ -581,6 +581,20 @@ namespace {
   errorPosition = error;
 }
 
+// The same for the host's short ways, which give up with a tail call: the text in registers, so
+// that they keep no stack frame of their own.
+[[gnu::cold]] void ParseIntegerWholeAt(const uint8_t* chars, int16_t length, int32_t& value,
+                                       int16_t& errorPosition) {
+  const Text text = {chars, length};
+  ParseIntegerWhole(text, value, errorPosition);
+}
+
+[[gnu::cold]] void ParseRealWholeAt(const uint8_t* chars, int16_t length, Float48& value,
+                                    int16_t& errorPosition) {
+  const Text text = {chars, length};
+  ParseRealWhole(text, value, errorPosition);
+}
+
 }  // namespace
 
 void ParseInteger(const CountedString& text, int32_t& value, int16_t& errorPosition) {
@@ -589,20 +603,20 @@ void ParseInteger(const CountedString& text, int32_t& value, int16_t& errorPosit
 
 void ParseInteger(const CountedString& line, uint8_t first, uint8_t count, int32_t& value,
                   int16_t& errorPosition) {
-  const Text text = {line.chars + first, count};
+  const uint8_t* const chars = line.chars + first;
   if constexpr (kFastConversions) {
     // The usual text, a minus or not and one to ten decimal digits that end it, read here and
     // now: ten digits stay far within 64 bits, so the range is tested once, at the end. Anything
     // else (and a number out of range) is read again from the start below.
     // Pointers rather than 16-bit positions: no widening of an index at every digit.
-    const uint8_t* const begin = text.chars + (count != 0 && text.chars[0] == '-');
-    const uint8_t* const end = text.chars + count;
+    const uint8_t* const begin = chars + (count != 0 && chars[0] == '-');
+    const uint8_t* const end = chars + count;
     if (end - begin <= 10) {
       uint64_t magnitude = 0;
       const uint8_t* p = begin;
       for (uint8_t digit; p != end && (digit = *p - '0') <= 9; ++p)
         magnitude = magnitude * 10 + digit;
-      const bool negative = begin != text.chars;
+      const bool negative = begin != chars;
       if (p == end && p != begin && magnitude <= 0x7FFFFFFFu + uint64_t(negative)) {
         const uint32_t low = static_cast<uint32_t>(magnitude);
         value = static_cast<int32_t>(negative ? 0u - low : low);
@@ -610,7 +624,9 @@ void ParseInteger(const CountedString& line, uint8_t first, uint8_t count, int32
         return;
       }
     }
+    return ParseIntegerWholeAt(chars, count, value, errorPosition);
   }
+  const Text text = {chars, count};
   ParseIntegerWhole(text, value, errorPosition);
 }
 
@@ -620,16 +636,16 @@ void ParseReal(const CountedString& text, Float48& value, int16_t& errorPosition
 
 void ParseReal(const CountedString& line, uint8_t first, uint8_t count, Float48& value,
                int16_t& errorPosition) {
-  const Text text = {line.chars + first, count};
-  const uint8_t* const chars = text.chars;
-  const int16_t length = count;
+  const uint8_t* const chars = line.chars + first;
   if constexpr (kFastConversions) {
     // The usual text, read here and now: a minus or not, up to 19 digits with at most one point
     // among them, and perhaps "e", a sign and one or two decimal digits, which end it. While the
     // digits' whole number stays below 2^40 every step of them is exact, so it is that number,
-    // scaled as below. Anything else (and an overflow) is read again from the start below.
+    // scaled as the whole reading scales it. Anything else (and an overflow) is read again from
+    // the start below.
+    // Pointers rather than 16-bit positions: no widening of an index at every digit.
     const uint8_t* const begin = chars + (count != 0 && chars[0] == '-');
-    const uint8_t* const end = chars + length;
+    const uint8_t* const end = chars + count;
     const uint8_t* p = begin;
     uint64_t whole = 0;
     for (uint8_t digit; p != end && (digit = *p - '0') <= 9; ++p) whole = whole * 10 + digit;
@@ -641,36 +657,35 @@ void ParseReal(const CountedString& line, uint8_t first, uint8_t count, Float48&
       scale = static_cast<int32_t>(fraction - p);
       digits -= scale;
     }
-    if (p != end && (*p | 0x20) == 'e') {
-      const uint8_t* e = p + 1;
-      const bool minus = e != end && *e == '-';
-      if (e != end && (minus || *e == '+')) ++e;
-      const uint8_t* const exponentStart = e;
-      int16_t exponent = 0;
-      for (uint8_t digit; e != end && e - exponentStart < 2 && (digit = *e - '0') <= 9; ++e) {
-        exponent = static_cast<int16_t>(exponent * 10 + digit);
-      }
-      if (e != exponentStart && exponent <= kMaxExponent) {
-        scale += minus ? -exponent : exponent;
-        p = e;
+    // The exponent without a branch on its form (a sign or not, one digit or two: anyone's
+    // guess), reading up to three bytes behind the "e" whatever the text's length, and so only
+    // where they lie within the line.
+    if (p != end && (*p | 0x20) == 'e' && p < line.chars + 255 - 3) {
+      const uint8_t sign = p[1];
+      const bool minus = sign == '-';
+      const uint8_t* const e = p + 1 + (minus | (sign == '+'));
+      const uint32_t d0 = e[0] - uint32_t('0'), d1 = e[1] - uint32_t('0');
+      const bool two = (d1 <= 9) & (e + 1 < end);
+      // (Products and masks: a compiler turns the choices into branches.)
+      const uint32_t exponent = d0 * (1 + 9 * two) + d1 * two;
+      if ((d0 <= 9) & (e + 1 + two == end) & (exponent <= uint32_t(kMaxExponent))) {
+        const int32_t flip = -int32_t(minus);
+        scale += (static_cast<int32_t>(exponent) ^ flip) - flip;
+        p = end;
       }
     }
     if (p == end && digits != 0 && digits <= 19 && whole < kTwoToTheForty && scale >= kMinScale &&
         scale <= kMaxScale) {
-      bool overflow = false;
       Float48 result;
-      // Below 10^-36 in two steps, as the whole reading does.
-      const int16_t step = static_cast<int16_t>(scale < kScaleStep ? kScaleStep : scale);
-      Float48ScaleWhole(whole, step, result, overflow);
-      if (step != scale) Float48Scale(result, static_cast<int16_t>(scale - step), overflow);
-      if (!overflow) {
-        if (begin != chars) Float48Negate(result);
+      if (!Float48ScaleWholeSigned(whole, static_cast<int16_t>(scale), begin != chars, result)) {
         value = result;
         errorPosition = 0;
         return;
       }
     }
+    return ParseRealWholeAt(chars, count, value, errorPosition);
   }
+  const Text text = {chars, count};
   ParseRealWhole(text, value, errorPosition);
 }
 
