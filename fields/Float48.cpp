@@ -366,9 +366,19 @@ void Float48ScaleWhole(uint64_t whole, int16_t n, Float48& result, bool& overflo
   Float48 w;
   bool overflow = false;
   ScaleParts(Significand(value), value.bytes[0] - kUnitExponent, 0, n, w, overflow);
-  tenfold = w.bytes[0] < kBias;
-  if (tenfold) TimesTen(w, overflow);
-  return Significand(w) << (w.bytes[0] - kBias);
+  const uint64_t significand = Significand(w);
+  const int16_t exponent = w.bytes[0] - kBias;
+  // Both ways, chosen without a branch (a third of the values take the second step, and which
+  // is anyone's guess): w × 10 rounded as TimesTen rounds it, its leading 1 brought to bit 40
+  // and halved with the half going up. A carry to 2^40 needs no new exponent here: the fixed
+  // point value is the same.
+  const uint64_t tenTimes = significand * 10;
+  const int16_t bits = static_cast<int16_t>(64 - __builtin_clzll(tenTimes));
+  const uint64_t rounded = ((tenTimes >> (bits - 41)) + 1) >> 1;
+  tenfold = exponent < 0;
+  const uint64_t plain = significand << (exponent & 63);
+  const uint64_t scaledUp = rounded << ((bits - 40 + exponent) & 63);
+  return tenfold ? scaledUp : plain;
 }
 
 bool Float48ScaleWholeSigned(uint64_t whole, int16_t n, bool negative, Float48& result) {
