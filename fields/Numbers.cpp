@@ -2,6 +2,7 @@
 #include "fields/Numbers.h"
 
 #include "fields/ConversionForm.h"
+#include "fields/DigitMask.h"
 
 namespace Numbers {
 
@@ -40,6 +41,53 @@ struct Text {
   const uint8_t* chars;
   int16_t length;
 };
+
+// Eight bytes as a word, the first in the low byte.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "digits are read a word at a time");
+inline uint64_t LoadWord(const uint8_t* p) {
+  uint64_t word;
+  __builtin_memcpy(&word, p, 8);
+  return word;
+}
+
+// The value of eight decimal digits, the first (most significant) in the low byte: pairs, then
+// fours, then all eight, each step one multiplication for every lane at once.
+inline uint64_t EightDigits(uint64_t word) {
+  word &= 0x0F0F0F0F0F0F0F0F;
+  word = (word * (1 + (10 << 8)) >> 8) & 0x00FF00FF00FF00FF;
+  word = (word * (1 + (100 << 16)) >> 16) & 0x0000FFFF0000FFFF;
+  return word * (1 + (uint64_t(10000) << 32)) >> 32;
+}
+
+// 10^k for k = 0..16.
+constexpr uint64_t kRunScale[17] = {1,
+                                    10,
+                                    100,
+                                    1000,
+                                    10000,
+                                    100000,
+                                    1000000,
+                                    10000000,
+                                    100000000,
+                                    1000000000,
+                                    10000000000,
+                                    100000000000,
+                                    1000000000000,
+                                    10000000000000,
+                                    100000000000000,
+                                    1000000000000000,
+                                    10000000000000000};
+
+// The value of the `count` (0..16) decimal digits from p: the last eight (or all) as one word,
+// the ones before them as another. Reads 16 bytes from p. Each shift by 64 - 8k is done in two
+// halves, so that k = 0 shifts everything out.
+inline uint64_t RunValue(const uint8_t* p, int32_t count) {
+  const int32_t low = count < 8 ? count : 8, high = count - low;
+  const int32_t lowCut = 64 - 8 * low, highCut = 64 - 8 * high;
+  const uint64_t lowWord = LoadWord(p + high) << (lowCut >> 1) << (lowCut - (lowCut >> 1));
+  const uint64_t highWord = LoadWord(p) << (highCut >> 1) << (highCut - (highCut >> 1));
+  return EightDigits(highWord) * 100000000 + EightDigits(lowWord);
+}
 
 // A whole number from `i` on (0-based; the text's blanks already behind): an optional sign, then
 // decimal digits, or "$" and hexadecimal digits. Leaves `i` at the first character that cannot
@@ -653,7 +701,18 @@ void ParseReal(const CountedString& line, uint8_t first, uint8_t count, Float48&
     int32_t scale = 0;
     if (p != end && *p == '.') {
       const uint8_t* const fraction = ++p;
-      for (uint8_t digit; p != end && (digit = *p - '0') <= 9; ++p) whole = whole * 10 + digit;
+      if (fraction + 16 <= line.chars + 255) {
+        // The fraction's digits, up to 16, without a loop: its length (anyone's guess, so a
+        // loop's end would be mispredicted) from a mask of the 16 bytes behind the point that
+        // are no digits or lie past the text, its value from two words.
+        const int32_t left = static_cast<int32_t>(end - fraction);
+        const uint32_t stops = NonDigitMask(fraction) | ~uint32_t(0) << (left < 16 ? left : 16);
+        const int32_t run = __builtin_ctz(stops);
+        whole = whole * kRunScale[run] + RunValue(fraction, run);
+        p = fraction + run;
+      } else {
+        for (uint8_t digit; p != end && (digit = *p - '0') <= 9; ++p) whole = whole * 10 + digit;
+      }
       scale = static_cast<int32_t>(fraction - p);
       digits -= scale;
     }

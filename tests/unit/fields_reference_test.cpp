@@ -950,4 +950,45 @@ TEST(FieldsReference, RealsOnBothSidesOfTheShortWay) {
   }
 }
 
+// The digits behind a point are read 16 at most in one go, from a window of the 16 bytes behind
+// it that lies within the line; a longer fraction, or one whose window would pass the line's
+// end, takes the byte-by-byte way. Fractions of up to 18 digits on both sides of those limits,
+// with bytes that are digits, a point or an "e" behind the text, alone and as the last field of
+// a line that ends at every distance from the storage's end.
+TEST(FieldsReference, FractionsOnBothSidesOfTheWordReading) {
+  const std::string digits = "123456789012345678";
+  for (size_t n = 0; n <= digits.size(); ++n) {
+    for (const char* whole : {"", "0", "7", "-31"}) {
+      for (const char* tail : {"", "e-5", "e12", "x"}) {
+        const std::string t = whole + ("." + digits.substr(0, n)) + tail;
+        ASSERT_NO_FATAL_FAILURE(ExpectParseRealAsReference(t));
+        const ParsedReal want = RefParseReal(t);
+        for (const std::string filler : {"9", ".", "e"}) {
+          CountedString c = Counted(t);
+          for (size_t k = t.size(); k < 255; ++k) c.chars[k] = static_cast<uint8_t>(filler[0]);
+          Float48 got;
+          int16_t error;
+          Numbers::ParseReal(c, got, error);
+          ASSERT_EQ(want.error, error) << '"' << t << "\" then " << filler;
+          ASSERT_EQ(Hex(ToBytes(want.value)), Hex(got)) << '"' << t << "\" then " << filler;
+        }
+        for (size_t behind = 0; behind <= 20; ++behind) {
+          const std::string line = std::string(255 - behind - t.size() - 2, ' ') + "w " + t;
+          CountedString full = Counted(line + std::string(behind, ' '));
+          full.length = static_cast<uint8_t>(line.size());
+          for (size_t k = line.size(); k < 255; ++k) full.chars[k] = '9';
+          CountedString word;
+          int16_t pos = 1;
+          GraphInput::NextField(full, word, pos);
+          Float48 got = {};
+          GraphInput::GetRealField(full, got, pos);
+          const int16_t last = static_cast<int16_t>(line.size() + 1);
+          ASSERT_EQ(want.error != 0 ? -last : last, pos) << '"' << t << "\" " << behind;
+          ASSERT_EQ(Hex(ToBytes(want.value)), Hex(got)) << '"' << t << "\" " << behind;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
