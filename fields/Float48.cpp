@@ -2,6 +2,7 @@
 #include "fields/Float48.h"
 
 #include "fields/ConversionForm.h"
+#include "fields/WideProduct.h"
 
 namespace Numbers {
 
@@ -190,15 +191,6 @@ constexpr uint64_t Quotient(uint64_t dividend, uint64_t divisor) {
   dividend <<= kQuotientStep;
   const uint64_t high = dividend / divisor;
   return high << kQuotientStep | (dividend % divisor << kQuotientStep) / divisor;
-}
-
-// floor(a × b / 2^32) for a, b below 2^41, from 32 × 32-bit pieces (the 386 has no wider
-// multiplication); exact, since the pieces dropped are below 2^32 and add no carry past it.
-constexpr uint64_t ProductHigh(uint64_t a, uint64_t b) {
-  const uint32_t a0 = static_cast<uint32_t>(a), a1 = static_cast<uint32_t>(a >> 32);
-  const uint32_t b0 = static_cast<uint32_t>(b), b1 = static_cast<uint32_t>(b >> 32);
-  return (uint64_t(a0) * b0 >> 32) + uint64_t(a1) * b0 + uint64_t(a0) * b1 +
-         (uint64_t(a1 * b1) << 32);
 }
 
 // Scaling by 10^n, n = -38..38, as one multiplication: by the power's significand B for n >= 0,
