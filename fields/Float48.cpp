@@ -350,26 +350,50 @@ void Float48ScaleWhole(uint64_t whole, int16_t n, Float48& result, bool& overflo
   }
 }
 
-// The host's printing in one piece (flattened: the rounding inlined, w kept near), so that no
-// call and no copy of the value stand between the scaling and the digits. The DOS program prints
-// through Float48Scale and Float48Times10 and has no use for it.
+// The host's printing in one piece (flattened: the rounding inlined, w kept in registers), so
+// that no call, no copy of the value and no six bytes stand between the scaling and the digits.
+// The DOS program prints through Float48Scale and Float48Times10 itself; its form here is those
+// two steps, for the tests.
 [[gnu::flatten]] uint64_t Float48ScaledFixed(const Float48& value, int16_t n, bool& tenfold) {
-  if constexpr (!kFastConversions) return 0;
-  Float48 w;
-  bool overflow = false;
-  ScaleParts(Significand(value), value.bytes[0] - kUnitExponent, 0, n, w, overflow);
-  const uint64_t significand = Significand(w);
-  const int16_t exponent = w.bytes[0] - kBias;
+  if constexpr (!kFastConversions) {
+    Float48 w = value;
+    w.bytes[5] &= ~kSignBit;
+    bool overflow = false;
+    Float48Scale(w, n, overflow);
+    tenfold = w.bytes[0] < kBias;
+    if (tenfold) TimesTen(w, overflow);
+    return Significand(w) << (w.bytes[0] - kBias);
+  }
+  // ScaleParts' quotient and RoundTo's rounding, kept in registers: w lies far within the range,
+  // so neither a zero nor an overflow can come of it, and its six bytes are never needed.
+  const ScaleStep& step = kScaleSteps.steps[n + 38];
+  const uint64_t operand = Significand(value);
+  const uint64_t high = ProductHigh(operand, step.multiplier);
+  uint64_t quotient = high >> 7;
+  uint64_t rest = (operand << 41) - quotient * step.divisor;
+  const bool one = rest >= step.divisor;
+  rest -= step.divisor & (0 - uint64_t(one));
+  quotient += one + (rest >= step.divisor);
+  const uint64_t exact = step.divisor != 0 ? quotient : high;
+  const int16_t shift = static_cast<int16_t>(23 - __builtin_clzll(exact));
+  const uint64_t down = exact >> (shift & 63), up = exact << (-shift & 63);
+  const uint64_t takeDown = 0 - uint64_t(shift > 0);
+  const uint64_t rounded = (((down & takeDown) | (up & ~takeDown)) + 1) >> 1;
+  // A carry to 2^40 is 2^39 one power of two up.
+  const uint64_t carry = rounded >> 40;
+  const uint64_t significand = rounded >> carry;
+  const int16_t exponent = static_cast<int16_t>(value.bytes[0] - kUnitExponent + step.scaleOffset +
+                                                shift + 1 + carry + 39);
   // Both ways, chosen without a branch (a third of the values take the second step, and which
   // is anyone's guess): w × 10 rounded as TimesTen rounds it, its leading 1 brought to bit 40
   // and halved with the half going up. A carry to 2^40 needs no new exponent here: the fixed
   // point value is the same.
   const uint64_t tenTimes = significand * 10;
   const int16_t bits = static_cast<int16_t>(64 - __builtin_clzll(tenTimes));
-  const uint64_t rounded = ((tenTimes >> (bits - 41)) + 1) >> 1;
+  const uint64_t tenRounded = ((tenTimes >> (bits - 41)) + 1) >> 1;
   tenfold = exponent < 0;
   const uint64_t plain = significand << (exponent & 63);
-  const uint64_t scaledUp = rounded << ((bits - 40 + exponent) & 63);
+  const uint64_t scaledUp = tenRounded << ((bits - 40 + exponent) & 63);
   return tenfold ? scaledUp : plain;
 }
 

@@ -804,6 +804,45 @@ TEST(FieldsReference, ScalingDownByEveryPowerMatchesTheGeneralQuotient) {
   }
 }
 
+// Printing scales a value to 1 <= w < 10 in one piece of its own (Float48ScaledFixed): the same
+// as Float48Scale and, below 1, Float48Times10, for every power, with the quotient's hardest
+// significands, both signs, and exponents on both sides of the tenfold step.
+TEST(FieldsReference, ScalingForPrintingMatchesScaleAndTimesTen) {
+  std::mt19937_64 rng(31);
+  std::vector<uint64_t> significands = {kOne, kOne + 1, 2 * kOne - 1, 2 * kOne - 2};
+  for (int i = 0; i < 300; ++i) significands.push_back(kOne + (rng() & (kOne - 1)));
+  for (int i = 0; i < 50; ++i) significands.push_back(2 * kOne - 1 - (rng() & 0xFFFF));
+  int tenfolds = 0, plain = 0;
+  for (int n = -38; n <= 38; ++n) {
+    const int centre = 129 - (n * 3322 + (n < 0 ? -500 : 500)) / 1000;
+    for (int exponent = centre - 6; exponent <= centre + 6; ++exponent) {
+      if (exponent < 1 || exponent > 255) continue;
+      for (uint64_t significand : significands) {
+        const Real v{significand % 2 == 0, exponent, significand};
+        Float48 w = ToBytes(Real{false, exponent, significand});
+        bool overflow = false;
+        Numbers::Float48Scale(w, static_cast<int16_t>(n), overflow);
+        if (overflow || Numbers::Float48IsZero(w)) continue;
+        const bool wantTenfold = Numbers::Float48Exponent(w) < 0;
+        if (wantTenfold) Numbers::Float48Times10(w, overflow);
+        // Only where one step brings w to 1 <= w < 10, as printing's estimate of the exponent
+        // always does.
+        if (Numbers::Float48Exponent(w) < 0 || Numbers::Float48Exponent(w) > 3) continue;
+        const uint64_t want = Numbers::Float48Significand(w) << Numbers::Float48Exponent(w);
+        if (want >= 10 * kOne) continue;
+        bool tenfold = !wantTenfold;
+        const uint64_t got =
+            Numbers::Float48ScaledFixed(ToBytes(v), static_cast<int16_t>(n), tenfold);
+        ASSERT_EQ(want, got) << Hex(ToBytes(v)) << " n " << n;
+        ASSERT_EQ(wantTenfold, tenfold) << Hex(ToBytes(v)) << " n " << n;
+        ++(wantTenfold ? tenfolds : plain);
+      }
+    }
+  }
+  EXPECT_GT(tenfolds, 10000);
+  EXPECT_GT(plain, 10000);
+}
+
 // The digits of a real go into one whole number while it stays below 2^40 (where every Float48
 // step is exact); from the digit that reaches 2^40 on they are rounded step by step. Texts on
 // both sides of 2^40 = 1099511627776, with the point in every place, against the step-by-step
