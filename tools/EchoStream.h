@@ -15,6 +15,7 @@
 #include "common/CountedString.h"
 #include "demo/EchoLine.h"
 #include "fields/Float48.h"
+#include "fields/Numbers.h"
 
 namespace FieldEcho {
 
@@ -124,12 +125,20 @@ struct ProgramEcho {
   void operator()(const CountedString& line, EchoOutput& output) {
     int16_t start;
     int16_t count;
-    CountedString numbers;
     Demo::FindEchoFields(line, start, count, intValue, realValue, pos);
-    Demo::FormatEchoNumbers(intValue, realValue, numbers);
-    // Both texts go straight into the output, sixteen bytes at a time: a copy of a length known
-    // only here would be a call into the C library for a few bytes, twice a line.
-    // Room for the word and the longest numbers in whole blocks.
+    // The columns as the echo line composes them (FormatEchoNumbers). A real that a line does not
+    // replace (no real field, or the scan stopped before it) is shown as it was shown last, and is
+    // formatted only when it changed: the same value, the same text.
+    CountedString integer;
+    Numbers::FormatInteger(intValue, Demo::kEchoIntegerWidth, integer);
+    if (!realShown_ || memcmp(realValue.bytes, shownValue_.bytes, sizeof realValue.bytes) != 0) {
+      Numbers::FormatReal(realValue, Demo::kEchoRealWidth, Demo::kEchoDecimals, realText_);
+      shownValue_ = realValue;
+      realShown_ = true;
+    }
+    // The texts go straight into the output, sixteen bytes at a time: a copy of a length known
+    // only here would be a call into the C library for a few bytes, three times a line.
+    const size_t length = static_cast<size_t>(count) + integer.length + realText_.length;
     uint8_t* out = output.Reserve(static_cast<size_t>(count) + kNumbersRoom);
     if (start + count + kSlack <= sizeof line.chars) {
       CopyWords(out, line.chars + start, count);
@@ -137,18 +146,27 @@ struct ProgramEcho {
       memcpy(out, line.chars + start, static_cast<size_t>(count));
     }
     out += count;
-    // The numbers take 20 to 63 bytes: the first 32 in two blocks whatever their length, without
-    // the loop that the compiler would make a string instruction of, slow to start.
-    memcpy(out, numbers.chars, 2 * kSlack);
-    if (numbers.length > 2 * kSlack)
-      memcpy(out + 2 * kSlack, numbers.chars + 2 * kSlack, 2 * kSlack);
-    out[numbers.length] = '\n';
-    output.Commit(static_cast<size_t>(count) + numbers.length + 1);
+    // The integer takes 10 bytes (16 bits in 10 columns), the real 10 to 52: their first 16 and
+    // 32 bytes in fixed blocks whatever their length, without the loop that the compiler would
+    // make a string instruction of, slow to start.
+    memcpy(out, integer.chars, kSlack);
+    out += integer.length;
+    memcpy(out, realText_.chars, 2 * kSlack);
+    if (realText_.length > 2 * kSlack) {
+      memcpy(out + 2 * kSlack, realText_.chars + 2 * kSlack, 2 * kSlack);
+    }
+    out[realText_.length] = '\n';
+    output.Commit(length + 1);
   }
 
  private:
-  static constexpr size_t kNumbersRoom = 4 * kSlack;
-  static_assert(kNumbersRoom >= 63 + 1, "the longest numbers and the line feed");
+  // Room behind the word for both columns in whole blocks and the line feed.
+  static constexpr size_t kNumbersRoom = 10 + 4 * kSlack;
+  static_assert(Demo::kEchoIntegerWidth == 10, "a 16-bit integer fills its column, in one block");
+
+  bool realShown_ = false;
+  Float48 shownValue_ = {};
+  CountedString realText_ = {};
 
   // Copies `count` bytes as whole blocks of kSlack bytes, reading and writing up to kSlack - 1
   // bytes beyond them.

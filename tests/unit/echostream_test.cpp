@@ -117,10 +117,15 @@ TEST(EchoStream, ProgramEchoWritesWhatTheEchoLineComposes) {
     const size_t blanks = static_cast<size_t>(i % 7) * (i % 40 == 0 ? 30 : 1);
     const size_t length = 1 + static_cast<size_t>(i * 37) % 250;
     std::string line = Line(blanks, ' ') + Line(length, static_cast<char>('a' + i % 26));
-    // Reals up to 10^37, so that the numbers take from 20 bytes to more than 32.
-    const std::string real =
-        i % 5 == 0 ? "-1.5e" + std::to_string(i % 38) : std::to_string(i) + ".25";
-    if (i % 3 != 0) line += " " + std::to_string(i - 1500) + "," + real;
+    // Reals up to 10^37, so that the numbers take from 20 bytes to more than 32; reals carried
+    // over from earlier lines (no numbers, or an integer that is not one, which stops the scan),
+    // reals that are not one (0.0), and reals that come back to an earlier value.
+    const std::string integer = i % 7 == 1 ? "x" : std::to_string(i - 1500);
+    const std::string real = i % 5 == 0    ? "-1.5e" + std::to_string(i % 38)
+                             : i % 11 == 2 ? "1.2.3"
+                             : i % 4 == 1  ? "2.5"
+                                           : std::to_string(i) + ".25";
+    if (i % 3 != 0) line += " " + integer + "," + real;
     if (line.size() > 255) line.resize(255);
     input += line + "\n";
     CountedString counted;
