@@ -283,6 +283,20 @@ uint8_t* PutWords(const WordDigits& digits, uint8_t* out) {
   return out + digits.count;
 }
 
+// The host's rare case, a width beyond FitsInWords: built in a buffer and aligned behind the
+// text, out of line, so that the usual case needs no buffer and no stack frame.
+[[gnu::cold, gnu::noinline]] void AppendIntegerBuiltApart(int32_t value, int16_t width,
+                                                          CountedString& text) {
+  uint8_t chars[11 + kSlack];
+  uint8_t* const end = chars + 11;
+  for (int16_t k = 0; k != kSlack; ++k) end[k] = 0;
+  const uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : value;
+  uint8_t* first = magnitude != 0 ? PutDigits(magnitude, end) : end - 1;
+  if (magnitude == 0) *first = '0';
+  if (value < 0) *--first = '-';
+  AppendAligned(first, static_cast<int16_t>(end - first), width, text);
+}
+
 }  // namespace
 
 void AppendInteger(int32_t value, int16_t width, CountedString& text) {
@@ -304,6 +318,7 @@ void AppendInteger(int32_t value, int16_t width, CountedString& text) {
       text.length = static_cast<uint8_t>(end - text.chars);
       return;
     }
+    return AppendIntegerBuiltApart(value, width, text);
   }
   uint8_t chars[11 + kSlack];
   uint8_t* const end = chars + 11;
@@ -498,6 +513,19 @@ void AppendRealInWords(uint64_t fixed, int16_t exponent, int16_t places, bool ne
   text.length = static_cast<uint8_t>(out - text.chars);
 }
 
+// The host's rare case, a width beyond FitsInWords: the text built in a buffer of its own, then
+// aligned behind the text, out of line, so that the usual case needs no buffer and no stack frame.
+[[gnu::cold, gnu::noinline]] void AppendRealBuiltApart(uint64_t fixed, int16_t exponent,
+                                                       int16_t places, bool negative, int16_t width,
+                                                       CountedString& text) {
+  uint8_t chars[56 + kSlack];
+  uint8_t* const end = chars + 56;
+  for (int16_t k = 0; k != kSlack; ++k) end[k] = 0;
+  uint8_t* first = RealDigitsFromOneNumber(fixed, exponent, places, end);
+  if (negative) *--first = '-';
+  AppendAligned(first, static_cast<int16_t>(end - first), width, text);
+}
+
 }  // namespace
 
 void AppendReal(const Float48& value, int16_t width, int16_t decimals, CountedString& text) {
@@ -529,6 +557,7 @@ void AppendReal(const Float48& value, int16_t width, int16_t decimals, CountedSt
     if (FitsInWords(width, text)) {
       return AppendRealInWords(fixed, exponent, places, Float48IsNegative(value), width, text);
     }
+    return AppendRealBuiltApart(fixed, exponent, places, Float48IsNegative(value), width, text);
   }
   uint8_t chars[56 + kSlack];
   uint8_t* const end = chars + 56;
