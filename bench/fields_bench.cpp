@@ -368,14 +368,16 @@ BENCHMARK(BM_ToCharsFixed4Shape)->DenseRange(0, 4);
 // commas; now and then a field left out or not a number.
 constexpr int kEchoLines = 300000;
 
-std::string RandomNumber(std::mt19937& rng) {
+// One of the number texts below, of the kinds first .. first + kinds - 1: 0 to 2 are integers,
+// 3 to 6 reals, 7 not a number.
+std::string RandomNumber(std::mt19937& rng, unsigned first = 0, unsigned kinds = 8) {
   auto digits = [&](int n) {
     std::string d;
     for (int i = 0; i < n; ++i) d += static_cast<char>('0' + rng() % 10);
     return d;
   };
   const char* sign = (rng() % 4 == 0) ? "-" : "";
-  switch (rng() % 8) {
+  switch (first + rng() % kinds) {
     case 0:
       return sign + std::to_string(rng() % 40000);
     case 1:
@@ -407,6 +409,24 @@ const std::string& EchoInput() {
       t += "w" + std::to_string(i % 1000);
       const int fields = (rng() % 16 == 0) ? 1 : 2;
       for (int f = 0; f < fields; ++f) t += separators[rng() % 5] + RandomNumber(rng);
+      t += '\n';
+    }
+    return t;
+  }();
+  return text;
+}
+
+// 300,000 lines that each bring a new integer and a new real, both valid: no line carries a
+// number over from the one before, so every number is parsed and printed anew on both sides.
+const std::string& FreshEchoInput() {
+  static const std::string text = [] {
+    std::mt19937 rng(20261224);
+    std::string t;
+    const char* separators[] = {" ", " ", ",", "  ", " , "};
+    for (int i = 0; i < kEchoLines; ++i) {
+      t += "w" + std::to_string(i % 1000);
+      t += separators[rng() % 5] + RandomNumber(rng, 0, 3);
+      t += separators[rng() % 5] + RandomNumber(rng, 3, 4);
       t += '\n';
     }
     return t;
@@ -504,9 +524,9 @@ struct CharconvEcho {
   }
 };
 
-template <typename Echo>
+template <typename Echo, const std::string& (*Input)() = EchoInput>
 void EchoBenchmark(benchmark::State& state) {
-  const std::string& text = EchoInput();
+  const std::string& text = Input();
   for (auto _ : state) {
     FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
     FILE* out = fopen("/dev/null", "w");
@@ -527,6 +547,19 @@ BENCHMARK(BM_EchoCharconv)->Unit(benchmark::kMillisecond);
 
 void BM_EchoLibc(benchmark::State& state) { EchoBenchmark<LibcEcho>(state); }
 BENCHMARK(BM_EchoLibc)->Unit(benchmark::kMillisecond);
+
+void BM_EchoFreshFieldecho(benchmark::State& state) {
+  EchoBenchmark<FieldEcho::ProgramEcho, FreshEchoInput>(state);
+}
+BENCHMARK(BM_EchoFreshFieldecho)->Unit(benchmark::kMillisecond);
+
+void BM_EchoFreshCharconv(benchmark::State& state) {
+  EchoBenchmark<CharconvEcho, FreshEchoInput>(state);
+}
+BENCHMARK(BM_EchoFreshCharconv)->Unit(benchmark::kMillisecond);
+
+void BM_EchoFreshLibc(benchmark::State& state) { EchoBenchmark<LibcEcho, FreshEchoInput>(state); }
+BENCHMARK(BM_EchoFreshLibc)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

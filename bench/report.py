@@ -20,6 +20,8 @@ PAIRS = [
     ("BM_FormatInteger", "BM_ToCharsInt"),
     ("BM_EchoFieldecho", "BM_EchoCharconv"),
     ("BM_EchoFieldecho", "BM_EchoLibc"),
+    ("BM_EchoFreshFieldecho", "BM_EchoFreshCharconv"),
+    ("BM_EchoFreshFieldecho", "BM_EchoFreshLibc"),
     *[(f"BM_ParseRealShape/{k}", f"BM_FromCharsDoubleShape/{k}") for k in range(5)],
     *[(f"BM_FormatRealShape/{k}", f"BM_ToCharsFixed4Shape/{k}") for k in range(5)],
 ]
