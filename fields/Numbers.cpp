@@ -262,8 +262,8 @@ uint64_t Fraction(uint64_t digits, int16_t count) {
 }
 
 // The whole-word writes below stay within a text's 255 bytes for these: at most 16 blanks, then
-// at most 61 bytes stored (13 digits and sign, 28 zeros, a point and 11 places, each piece stored
-// in whole words from where the one before ends).
+// at most 64 bytes stored (13 digits and sign in two words, then 28 zeros, a point and 11 places
+// in up to six).
 bool FitsInWords(int16_t width, const CountedString& text) {
   return text.length <= 255 - 80 && width <= 16;
 }
@@ -466,15 +466,22 @@ void AppendRealInWords(uint64_t fixed, int16_t exponent, int16_t places, bool ne
     text.length = static_cast<uint8_t>(out + count + 1 + places - text.chars);
     return;
   }
-  // How many of kept's digits stand behind the point, and how many zeros in front of it.
-  int16_t behind = places;
-  int16_t tail = 0;
-  if (zeros > places) {
-    tail = zeros - places;
-    behind = 0;
-  } else {
-    behind = places - zeros;
+  if (zeros >= places) {
+    // The large values: kept's digits, zeros - places zeros, and places that are all zeros (up
+    // to 28 + 12 bytes, stored as 48 zeros with the point put among them).
+    const WordDigits digits = DigitsOf(kept);
+    const int16_t tail = zeros - places;
+    uint8_t* out = PutBlanks(
+        static_cast<int16_t>(negative + digits.count + tail + (places != 0) + places), width, text);
+    *out = '-';  // behind the digits' place unless the value is negative
+    out = PutWords(digits, out + negative);
+    for (int16_t k = 0; k != 48; k += 8) __builtin_memcpy(out + k, &kAsciiZeros, 8);
+    if (places != 0) out[tail] = '.';
+    text.length = static_cast<uint8_t>(out + tail + (places != 0) + places - text.chars);
+    return;
   }
+  // The rest: the last places - zeros of kept's digits stand behind the point, then the zeros.
+  const int16_t behind = places - zeros;
   uint64_t whole, fraction;
   if (behind == 4) {  // the usual four places, by a constant divisor
     whole = kept / 10000;
@@ -483,33 +490,26 @@ void AppendRealInWords(uint64_t fixed, int16_t exponent, int16_t places, bool ne
     whole = kept / kPowersOfTen[behind];
     fraction = kept - whole * kPowersOfTen[behind];
   }
-  fraction *= kPowersOfTen[places - behind];
+  fraction *= kPowersOfTen[zeros];
   const WordDigits digits = DigitsOf(whole);
-  uint8_t* out = PutBlanks(
-      static_cast<int16_t>(negative + digits.count + tail + (places != 0) + places), width, text);
+  uint8_t* out = PutBlanks(static_cast<int16_t>(negative + digits.count + 1 + places), width, text);
   *out = '-';  // behind the digits' place unless the value is negative
   out = PutWords(digits, out + negative);
-  if (tail != 0) {
-    for (int16_t k = 0; k != 32; k += 8) __builtin_memcpy(out + k, &kAsciiZeros, 8);
-    out += tail;
+  if (places <= 7) {
+    const uint64_t word = Fraction(EightDigits(static_cast<uint32_t>(fraction)), places);
+    __builtin_memcpy(out, &word, 8);
+  } else {
+    // Eight digits and the 0 to 3 in front of them (shifted in two steps: none for 8 places).
+    const uint64_t high =
+        (EightDigits(static_cast<uint32_t>(fraction / kHundredMillion)) + kAsciiZeros) >>
+        (8 * (15 - places)) >> 8;
+    const uint64_t low =
+        EightDigits(static_cast<uint32_t>(fraction % kHundredMillion)) + kAsciiZeros;
+    *out = '.';
+    __builtin_memcpy(out + 1, &high, 8);
+    __builtin_memcpy(out + places - 7, &low, 8);
   }
-  if (places != 0) {
-    if (places <= 7) {
-      const uint64_t word = Fraction(EightDigits(static_cast<uint32_t>(fraction)), places);
-      __builtin_memcpy(out, &word, 8);
-    } else {
-      // Eight digits and the 0 to 3 in front of them (shifted in two steps: none for 8 places).
-      const uint64_t high =
-          (EightDigits(static_cast<uint32_t>(fraction / kHundredMillion)) + kAsciiZeros) >>
-          (8 * (15 - places)) >> 8;
-      const uint64_t low =
-          EightDigits(static_cast<uint32_t>(fraction % kHundredMillion)) + kAsciiZeros;
-      *out = '.';
-      __builtin_memcpy(out + 1, &high, 8);
-      __builtin_memcpy(out + places - 7, &low, 8);
-    }
-    out += places + 1;
-  }
+  out += places + 1;
   text.length = static_cast<uint8_t>(out - text.chars);
 }
 
