@@ -24,8 +24,6 @@ constexpr int16_t kMaxScale = 38;
 constexpr int16_t kScaleStep = -36;
 constexpr int16_t kMaxDecimals = 11;
 constexpr int16_t kDigitCount = 12;
-// Bytes behind a text built for AppendAligned, which may read them with the text's last word.
-constexpr int16_t kSlack = kFastConversions ? 8 : 0;
 constexpr uint64_t kFractionMask = (uint64_t(1) << 39) - 1;
 
 // 0..15 for a hexadecimal digit, kNotADigit for anything else.
@@ -176,19 +174,8 @@ uint8_t* PutDigits(uint32_t value, uint8_t* end) {
 // gives fewer blanks, never fewer digits.
 void AppendAligned(const uint8_t* chars, int16_t count, int16_t width, CountedString& text) {
   if constexpr (kFastConversions) {
-    // The common case in whole words: up to 16 blanks stored at once, the text moved eight bytes
-    // a step. Both may write past the result's end, never past the storage (hence the room
-    // asked for), and the text's own buffer holds eight bytes more than it (kSlack).
-    if (text.length <= 255 - 80 && width <= 16) {
-      uint8_t* const out = text.chars + text.length;
-      const int16_t blanks = width > count ? width - count : 0;
-      const uint64_t eightBlanks = 0x0101010101010101 * kBlank;
-      __builtin_memcpy(out, &eightBlanks, 8);
-      __builtin_memcpy(out + 8, &eightBlanks, 8);
-      for (int16_t k = 0; k < count; k += 8) __builtin_memcpy(out + blanks + k, chars + k, 8);
-      text.length = static_cast<uint8_t>(text.length + blanks + count);
-      return;
-    }
+    // Only for the widths and texts that AppendRealInWords and AppendInteger's own whole words
+    // leave; the usual ones never come here.
     int16_t blanks = width > count ? width - count : 0;
     const int16_t room = 255 - text.length;
     if (blanks + count > room) blanks = room > count ? room - count : 0;
@@ -287,9 +274,8 @@ uint8_t* PutWords(const WordDigits& digits, uint8_t* out) {
 // text, out of line, so that the usual case needs no buffer and no stack frame.
 [[gnu::cold, gnu::noinline]] void AppendIntegerBuiltApart(int32_t value, int16_t width,
                                                           CountedString& text) {
-  uint8_t chars[11 + kSlack];
+  uint8_t chars[11];
   uint8_t* const end = chars + 11;
-  for (int16_t k = 0; k != kSlack; ++k) end[k] = 0;
   const uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : value;
   uint8_t* first = magnitude != 0 ? PutDigits(magnitude, end) : end - 1;
   if (magnitude == 0) *first = '0';
@@ -320,9 +306,8 @@ void AppendInteger(int32_t value, int16_t width, CountedString& text) {
     }
     return AppendIntegerBuiltApart(value, width, text);
   }
-  uint8_t chars[11 + kSlack];
+  uint8_t chars[11];
   uint8_t* const end = chars + 11;
-  for (int16_t k = 0; k != kSlack; ++k) end[k] = 0;
   uint8_t* first = end;
   if constexpr (kFastConversions) {
     first = magnitude != 0 ? PutDigits(magnitude, end) : end - 1;
@@ -518,9 +503,8 @@ void AppendRealInWords(uint64_t fixed, int16_t exponent, int16_t places, bool ne
 [[gnu::cold, gnu::noinline]] void AppendRealBuiltApart(uint64_t fixed, int16_t exponent,
                                                        int16_t places, bool negative, int16_t width,
                                                        CountedString& text) {
-  uint8_t chars[56 + kSlack];
+  uint8_t chars[56];
   uint8_t* const end = chars + 56;
-  for (int16_t k = 0; k != kSlack; ++k) end[k] = 0;
   uint8_t* first = RealDigitsFromOneNumber(fixed, exponent, places, end);
   if (negative) *--first = '-';
   AppendAligned(first, static_cast<int16_t>(end - first), width, text);
@@ -559,9 +543,8 @@ void AppendReal(const Float48& value, int16_t width, int16_t decimals, CountedSt
     }
     return AppendRealBuiltApart(fixed, exponent, places, Float48IsNegative(value), width, text);
   }
-  uint8_t chars[56 + kSlack];
+  uint8_t chars[56];
   uint8_t* const end = chars + 56;
-  for (int16_t k = 0; k != kSlack; ++k) end[k] = 0;
   uint8_t* first = kFastConversions ? RealDigitsFromOneNumber(fixed, exponent, places, end)
                                     : RealDigitsOneByOne(fixed, exponent, places, end);
   if (Float48IsNegative(value)) *--first = '-';
