@@ -716,11 +716,18 @@ void ParseReal(const CountedString& line, uint8_t first, uint8_t count, Float48&
       if (fraction + 16 <= line.chars + 255) {
         // The fraction's digits, up to 16, without a loop: its length (anyone's guess, so a
         // loop's end would be mispredicted) from a mask of the 16 bytes behind the point that
-        // are no digits or lie past the text, its value from two words.
+        // are no digits or lie past the text, its value from one word (up to eight digits, the
+        // usual case) or two.
         const int32_t left = static_cast<int32_t>(end - fraction);
         const uint32_t stops = NonDigitMask(fraction) | ~uint32_t(0) << (left < 16 ? left : 16);
         const int32_t run = __builtin_ctz(stops);
-        whole = whole * kRunScale[run] + RunValue(fraction, run);
+        if (run <= 8) {
+          const int32_t cut = 64 - 8 * run;
+          whole = whole * kRunScale[run] +
+                  EightDigits(LoadWord(fraction) << (cut >> 1) << (cut - (cut >> 1)));
+        } else {
+          whole = whole * kRunScale[run] + RunValue(fraction, run);
+        }
         p = fraction + run;
       } else {
         for (uint8_t digit; p != end && (digit = *p - '0') <= 9; ++p) whole = whole * 10 + digit;
