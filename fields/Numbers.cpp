@@ -657,6 +657,32 @@ namespace {
 
 }  // namespace
 
+namespace {
+
+// The host's short way for the usual hexadecimal text: a minus or not, "$" and one to eight
+// digits that end it. Before the eighth the magnitude is below 2^28, so no digit can pass the
+// limit, and the value is the magnitude, negated or not, as the whole reading makes it; anything
+// else is read there.
+void ParseHexInteger(const uint8_t* chars, uint8_t count, int32_t& value, int16_t& errorPosition) {
+  const bool negative = chars[0] == '-';
+  const uint8_t* const digits = chars + negative + 1;
+  const uint8_t* const end = chars + count;
+  if (digits != end && end - digits <= 8) {
+    uint32_t magnitude = 0;
+    const uint8_t* p = digits;
+    for (uint8_t digit; p != end && (digit = DigitValue(*p)) != kNotADigit; ++p)
+      magnitude = magnitude * 16 + digit;
+    if (p == end) {
+      value = static_cast<int32_t>(negative ? 0u - magnitude : magnitude);
+      errorPosition = 0;
+      return;
+    }
+  }
+  return ParseIntegerWholeAt(chars, count, value, errorPosition);
+}
+
+}  // namespace
+
 void ParseInteger(const CountedString& text, int32_t& value, int16_t& errorPosition) {
   ParseInteger(text, 0, text.length, value, errorPosition);
 }
@@ -684,6 +710,7 @@ void ParseInteger(const CountedString& line, uint8_t first, uint8_t count, int32
         return;
       }
     }
+    if (begin != end && *begin == '$') return ParseHexInteger(chars, count, value, errorPosition);
     return ParseIntegerWholeAt(chars, count, value, errorPosition);
   }
   const Text text = {chars, count};

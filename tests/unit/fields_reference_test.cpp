@@ -933,20 +933,31 @@ TEST(FieldsReference, BytesPastTheLengthAreNeverPartOfANumber) {
 // an eleventh digit, a number out of range, a plus, a blank, a "$" or anything after the digits
 // take the whole way. Both sides of each of those lines.
 TEST(FieldsReference, IntegersOnBothSidesOfTheShortWay) {
+  const auto expectAsReference = [](const std::string& s) {
+    Parsed want = RefParseInteger(s);
+    int32_t got;
+    int16_t error;
+    Numbers::ParseInteger(Counted(s), got, error);
+    ASSERT_EQ(want.error, error) << '"' << s << '"';
+    ASSERT_EQ(want.value, got) << '"' << s << '"';
+  };
   for (const char* digits :
        {"0", "7", "12345678", "123456789", "999999999", "1000000000", "2147483647", "2147483648",
         "4294967295", "0000000001", "000000000012", "268435455", "2684354560", "2147483649",
         "9999999999", "00000000001", "21474836470", "18446744073709551617"}) {
     for (const char* front : {"", "-", "+", " ", " -", "--", "$"}) {
-      for (const char* back : {"", " ", "x", "0"}) {
-        const std::string s = front + std::string(digits) + back;
-        Parsed want = RefParseInteger(s);
-        int32_t got;
-        int16_t error;
-        Numbers::ParseInteger(Counted(s), got, error);
-        ASSERT_EQ(want.error, error) << '"' << s << '"';
-        ASSERT_EQ(want.value, got) << '"' << s << '"';
-      }
+      for (const char* back : {"", " ", "x", "0"})
+        expectAsReference(front + std::string(digits) + back);
+    }
+  }
+  // Hexadecimal: up to eight digits on the short way, nine and more (where the limit of 2^28
+  // before a digit starts to count) on the whole reading.
+  for (const char* digits :
+       {"0", "f", "aBcDeF0", "FFFFFFF", "0FFFFFFF", "FFFFFFFF", "10000000", "1FFFFFFF", "7FFFFFFF",
+        "80000000", "100000000", "0000000A", "00000000A", "", "g", "1g", "12345678x"}) {
+    for (const char* front : {"$", "-$", "+$", " $", "$$", "-"}) {
+      for (const char* back : {"", " ", "x", "0", "F"})
+        expectAsReference(front + std::string(digits) + back);
     }
   }
 }
