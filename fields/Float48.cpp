@@ -231,16 +231,22 @@ constexpr ScaleTable kScaleSteps = BuildScaleTable();
 // have its leading 1 at bit 39 for a quotient to keep the 41 bits rounding needs. No branch:
 // whether a value is scaled up or down is anyone's guess, and so is how many units the quotient
 // takes in; the quotient's steps are done either way and chosen at the end.
-constexpr void ScaleParts(uint64_t significand, int16_t scale, uint8_t sign, int16_t n,
-                          Float48& result, bool& overflow) {
-  const ScaleStep& step = kScaleSteps.steps[n + 38];
+// The exact result of one step, cut off below the bits that rounding needs; its scale is the
+// operand's plus the step's scaleOffset.
+constexpr uint64_t ScaledSignificand(uint64_t significand, const ScaleStep& step) {
   const uint64_t high = ProductHigh(significand, step.multiplier);
   uint64_t quotient = high >> 7;
   uint64_t rest = (significand << 41) - quotient * step.divisor;
   const bool one = rest >= step.divisor;
   rest -= step.divisor & (0 - uint64_t(one));
   quotient += one + (rest >= step.divisor);
-  RoundTo(step.divisor != 0 ? quotient : high, scale + step.scaleOffset, sign, result, overflow);
+  return step.divisor != 0 ? quotient : high;
+}
+
+constexpr void ScaleParts(uint64_t significand, int16_t scale, uint8_t sign, int16_t n,
+                          Float48& result, bool& overflow) {
+  const ScaleStep& step = kScaleSteps.steps[n + 38];
+  RoundTo(ScaledSignificand(significand, step), scale + step.scaleOffset, sign, result, overflow);
 }
 
 }  // namespace
@@ -367,14 +373,7 @@ void Float48ScaleWhole(uint64_t whole, int16_t n, Float48& result, bool& overflo
   // ScaleParts' quotient and RoundTo's rounding, kept in registers: w lies far within the range,
   // so neither a zero nor an overflow can come of it, and its six bytes are never needed.
   const ScaleStep& step = kScaleSteps.steps[n + 38];
-  const uint64_t operand = Significand(value);
-  const uint64_t high = ProductHigh(operand, step.multiplier);
-  uint64_t quotient = high >> 7;
-  uint64_t rest = (operand << 41) - quotient * step.divisor;
-  const bool one = rest >= step.divisor;
-  rest -= step.divisor & (0 - uint64_t(one));
-  quotient += one + (rest >= step.divisor);
-  const uint64_t exact = step.divisor != 0 ? quotient : high;
+  const uint64_t exact = ScaledSignificand(Significand(value), step);
   const int16_t shift = static_cast<int16_t>(23 - __builtin_clzll(exact));
   const uint64_t down = exact >> (shift & 63), up = exact << (-shift & 63);
   const uint64_t takeDown = 0 - uint64_t(shift > 0);

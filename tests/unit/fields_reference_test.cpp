@@ -359,6 +359,16 @@ Parsed RefParseInteger(const std::string& s) {
   return RefWhole(s, i, true);
 }
 
+// ParseInteger of `s` gives what the step-by-step reading gives, value and error position.
+void ExpectIntegerAsReference(const std::string& s) {
+  Parsed want = RefParseInteger(s);
+  int32_t got;
+  int16_t error;
+  Numbers::ParseInteger(Counted(s), got, error);
+  ASSERT_EQ(want.error, error) << '"' << s << '"';
+  ASSERT_EQ(want.value, got) << '"' << s << '"';
+}
+
 struct ParsedReal {
   Real value;
   int error = 0;
@@ -740,12 +750,7 @@ TEST(FieldsReference, ParseIntegerMatchesTheStepByStepReading) {
       s += hex ? "0123456789abcdefABCDEF"[rng() % 22] : static_cast<char>('0' + rng() % 10);
     }
     if (rng() % 10 == 0) s.insert(rng() % (s.size() + 1), 1, " x$-g\t"[rng() % 6]);
-    Parsed want = RefParseInteger(s);
-    int32_t got;
-    int16_t error;
-    Numbers::ParseInteger(Counted(s), got, error);
-    ASSERT_EQ(want.error, error) << '"' << s << '"';
-    ASSERT_EQ(want.value, got) << '"' << s << '"';
+    ASSERT_NO_FATAL_FAILURE(ExpectIntegerAsReference(s));
   }
 }
 
@@ -933,21 +938,13 @@ TEST(FieldsReference, BytesPastTheLengthAreNeverPartOfANumber) {
 // an eleventh digit, a number out of range, a plus, a blank, a "$" or anything after the digits
 // take the whole way. Both sides of each of those lines.
 TEST(FieldsReference, IntegersOnBothSidesOfTheShortWay) {
-  const auto expectAsReference = [](const std::string& s) {
-    Parsed want = RefParseInteger(s);
-    int32_t got;
-    int16_t error;
-    Numbers::ParseInteger(Counted(s), got, error);
-    ASSERT_EQ(want.error, error) << '"' << s << '"';
-    ASSERT_EQ(want.value, got) << '"' << s << '"';
-  };
   for (const char* digits :
        {"0", "7", "12345678", "123456789", "999999999", "1000000000", "2147483647", "2147483648",
         "4294967295", "0000000001", "000000000012", "268435455", "2684354560", "2147483649",
         "9999999999", "00000000001", "21474836470", "18446744073709551617"}) {
     for (const char* front : {"", "-", "+", " ", " -", "--", "$"}) {
       for (const char* back : {"", " ", "x", "0"})
-        expectAsReference(front + std::string(digits) + back);
+        ASSERT_NO_FATAL_FAILURE(ExpectIntegerAsReference(front + std::string(digits) + back));
     }
   }
   // Hexadecimal: up to eight digits on the short way, nine and more (where the limit of 2^28
@@ -957,7 +954,7 @@ TEST(FieldsReference, IntegersOnBothSidesOfTheShortWay) {
         "80000000", "100000000", "0000000A", "00000000A", "", "g", "1g", "12345678x"}) {
     for (const char* front : {"$", "-$", "+$", " $", "$$", "-"}) {
       for (const char* back : {"", " ", "x", "0", "F"})
-        expectAsReference(front + std::string(digits) + back);
+        ASSERT_NO_FATAL_FAILURE(ExpectIntegerAsReference(front + std::string(digits) + back));
     }
   }
 }
