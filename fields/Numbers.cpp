@@ -76,15 +76,27 @@ constexpr uint64_t kRunScale[17] = {1,
                                     1000000000000000,
                                     10000000000000000};
 
-// The value of the `count` (0..16) decimal digits from p: the last eight (or all) as one word,
-// the ones before them as another. Reads 16 bytes from p. Each shift by 64 - 8k is done in two
-// halves, so that k = 0 shifts everything out.
+// The `count` (0..8) bytes from p, moved to the top of a word with zeros below them: digits
+// right-aligned for EightDigits. The shift by 64 - 8 × count is done in two halves, so that a count
+// of 0 shifts everything out.
+inline uint64_t RightAligned(const uint8_t* p, int32_t count) {
+  const int32_t cut = 64 - 8 * count;
+  return LoadWord(p) << (cut >> 1) << (cut - (cut >> 1));
+}
+
+// The value of the `count` (0..16) decimal digits from p: up to eight (the usual case) as one
+// word, more as the last eight and the ones before them. Reads 16 bytes from p.
 inline uint64_t RunValue(const uint8_t* p, int32_t count) {
-  const int32_t low = count < 8 ? count : 8, high = count - low;
-  const int32_t lowCut = 64 - 8 * low, highCut = 64 - 8 * high;
-  const uint64_t lowWord = LoadWord(p + high) << (lowCut >> 1) << (lowCut - (lowCut >> 1));
-  const uint64_t highWord = LoadWord(p) << (highCut >> 1) << (highCut - (highCut >> 1));
-  return EightDigits(highWord) * 100000000 + EightDigits(lowWord);
+  if (count <= 8) return EightDigits(RightAligned(p, count));
+  const int32_t high = count - 8;
+  return EightDigits(RightAligned(p, high)) * 100000000 + EightDigits(LoadWord(p + high));
+}
+
+// Reads the decimal digits from p on into `whole` (whole × 10 + digit a step) and returns where
+// they end: at `end` or at the first byte that is no digit.
+inline const uint8_t* ReadDigits(const uint8_t* p, const uint8_t* end, uint64_t& whole) {
+  for (uint8_t digit; p != end && (digit = *p - '0') <= 9; ++p) whole = whole * 10 + digit;
+  return p;
 }
 
 // A whole number from `i` on (0-based; the text's blanks already behind): an optional sign, then
@@ -655,10 +667,6 @@ namespace {
   ParseRealWhole(text, value, errorPosition);
 }
 
-}  // namespace
-
-namespace {
-
 // The host's short way for the usual hexadecimal text: a minus or not, "$" and one to eight
 // digits that end it. Before the eighth the magnitude is below 2^28, so no digit can pass the
 // limit, and the value is the magnitude, negated or not, as the whole reading makes it; anything
@@ -699,9 +707,7 @@ void ParseInteger(const CountedString& line, uint8_t first, uint8_t count, int32
     const uint8_t* const end = chars + count;
     if (end - begin <= 10) {
       uint64_t magnitude = 0;
-      const uint8_t* p = begin;
-      for (uint8_t digit; p != end && (digit = *p - '0') <= 9; ++p)
-        magnitude = magnitude * 10 + digit;
+      const uint8_t* const p = ReadDigits(begin, end, magnitude);
       const bool negative = begin != chars;
       if (p == end && p != begin && magnitude <= 0x7FFFFFFFu + uint64_t(negative)) {
         const uint32_t low = static_cast<uint32_t>(magnitude);
@@ -733,9 +739,8 @@ void ParseReal(const CountedString& line, uint8_t first, uint8_t count, Float48&
     // Pointers rather than 16-bit positions: no widening of an index at every digit.
     const uint8_t* const begin = chars + (count != 0 && chars[0] == '-');
     const uint8_t* const end = chars + count;
-    const uint8_t* p = begin;
     uint64_t whole = 0;
-    for (uint8_t digit; p != end && (digit = *p - '0') <= 9; ++p) whole = whole * 10 + digit;
+    const uint8_t* p = ReadDigits(begin, end, whole);
     int32_t digits = static_cast<int32_t>(p - begin);
     int32_t scale = 0;
     if (p != end && *p == '.') {
@@ -748,16 +753,10 @@ void ParseReal(const CountedString& line, uint8_t first, uint8_t count, Float48&
         const int32_t left = static_cast<int32_t>(end - fraction);
         const uint32_t stops = NonDigitMask(fraction) | ~uint32_t(0) << (left < 16 ? left : 16);
         const int32_t run = __builtin_ctz(stops);
-        if (run <= 8) {
-          const int32_t cut = 64 - 8 * run;
-          whole = whole * kRunScale[run] +
-                  EightDigits(LoadWord(fraction) << (cut >> 1) << (cut - (cut >> 1)));
-        } else {
-          whole = whole * kRunScale[run] + RunValue(fraction, run);
-        }
+        whole = whole * kRunScale[run] + RunValue(fraction, run);
         p = fraction + run;
       } else {
-        for (uint8_t digit; p != end && (digit = *p - '0') <= 9; ++p) whole = whole * 10 + digit;
+        p = ReadDigits(p, end, whole);
       }
       scale = static_cast<int32_t>(fraction - p);
       digits -= scale;
