@@ -88,48 +88,37 @@ const Inputs& TheInputs() {
   return inputs;
 }
 
-void BM_ParseReal(benchmark::State& state) {
-  const Inputs& in = TheInputs();
+// Runs `convert` on every item of `items` in each of the benchmark's iterations. The conversions
+// are lambdas, so that each is inlined into its loop as the peers' header templates are.
+template <typename Items, typename Convert>
+void EachItem(benchmark::State& state, const Items& items, Convert convert) {
   for (auto _ : state) {
-    for (const CountedString& c : in.counted) {
-      Float48 value;
-      int16_t error;
-      Numbers::ParseReal(c, value, error);
-      benchmark::DoNotOptimize(value);
-      benchmark::DoNotOptimize(error);
-    }
+    for (const auto& item : items) convert(item);
   }
-  state.SetItemsProcessed(state.iterations() * kInputs);
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(items.size()));
 }
-BENCHMARK(BM_ParseReal);
 
-void BM_Strtod(benchmark::State& state) {
-  const Inputs& in = TheInputs();
-  for (auto _ : state) {
-    for (const std::string& t : in.texts) {
-      double value = strtod(t.c_str(), nullptr);
-      benchmark::DoNotOptimize(value);
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * kInputs);
-}
-BENCHMARK(BM_Strtod);
+const auto kParseReal = [](const CountedString& c) {
+  Float48 value;
+  int16_t error;
+  Numbers::ParseReal(c, value, error);
+  benchmark::DoNotOptimize(value);
+  benchmark::DoNotOptimize(error);
+};
 
-void BM_FromCharsDouble(benchmark::State& state) {
-  const Inputs& in = TheInputs();
-  for (auto _ : state) {
-    // The very bytes ParseReal reads, where it reads them.
-    for (const CountedString& c : in.counted) {
-      const char* text = reinterpret_cast<const char*>(c.chars);
-      double value;
-      const std::from_chars_result r = std::from_chars(text, text + c.length, value);
-      benchmark::DoNotOptimize(value);
-      benchmark::DoNotOptimize(r);
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * kInputs);
-}
-BENCHMARK(BM_FromCharsDouble);
+// The very bytes ParseReal reads, where it reads them.
+const auto kFromCharsDouble = [](const CountedString& c) {
+  const char* text = reinterpret_cast<const char*>(c.chars);
+  double value;
+  const std::from_chars_result r = std::from_chars(text, text + c.length, value);
+  benchmark::DoNotOptimize(value);
+  benchmark::DoNotOptimize(r);
+};
+
+const auto kStrtod = [](const std::string& t) {
+  double value = strtod(t.c_str(), nullptr);
+  benchmark::DoNotOptimize(value);
+};
 
 // Right-aligned in `width` columns, as FormatInteger and FormatReal give it: the digits by
 // to_chars, moved behind the blanks.
@@ -140,105 +129,96 @@ size_t PadTo(char* text, size_t length, size_t width) {
   return width;
 }
 
-void BM_FormatReal(benchmark::State& state) {
-  const Inputs& in = TheInputs();
-  for (auto _ : state) {
-    for (const Float48& v : in.reals) {
-      CountedString text;
-      Numbers::FormatReal(v, 10, 4, text);
-      benchmark::DoNotOptimize(text);
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * kInputs);
+const auto kFormatReal = [](const Float48& v) {
+  CountedString text;
+  Numbers::FormatReal(v, 10, 4, text);
+  benchmark::DoNotOptimize(text);
+};
+
+const auto kToCharsFixed4 = [](double v) {
+  char text[64];
+  const std::to_chars_result r =
+      std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 4);
+  size_t n = PadTo(text, static_cast<size_t>(r.ptr - text), 10);
+  benchmark::DoNotOptimize(n);
+  benchmark::DoNotOptimize(text);
+};
+
+const auto kSnprintf = [](double v) {
+  char text[64];
+  int n = snprintf(text, sizeof text, "%10.4f", v);
+  benchmark::DoNotOptimize(n);
+  benchmark::DoNotOptimize(text);
+};
+
+const auto kParseInteger = [](const CountedString& c) {
+  int32_t value;
+  int16_t error;
+  Numbers::ParseInteger(c, value, error);
+  benchmark::DoNotOptimize(value);
+  benchmark::DoNotOptimize(error);
+};
+
+const auto kFromCharsInt = [](const CountedString& c) {
+  const char* text = reinterpret_cast<const char*>(c.chars);
+  int32_t value;
+  const std::from_chars_result r = std::from_chars(text, text + c.length, value);
+  benchmark::DoNotOptimize(value);
+  benchmark::DoNotOptimize(r);
+};
+
+const auto kFormatInteger = [](int32_t v) {
+  CountedString text;
+  Numbers::FormatInteger(v, 10, text);
+  benchmark::DoNotOptimize(text);
+};
+
+const auto kToCharsInt = [](int32_t v) {
+  char text[16];
+  const std::to_chars_result r = std::to_chars(text, text + sizeof text, v);
+  size_t n = PadTo(text, static_cast<size_t>(r.ptr - text), 10);
+  benchmark::DoNotOptimize(n);
+  benchmark::DoNotOptimize(text);
+};
+
+void BM_ParseReal(benchmark::State& state) { EachItem(state, TheInputs().counted, kParseReal); }
+BENCHMARK(BM_ParseReal);
+
+void BM_Strtod(benchmark::State& state) { EachItem(state, TheInputs().texts, kStrtod); }
+BENCHMARK(BM_Strtod);
+
+void BM_FromCharsDouble(benchmark::State& state) {
+  EachItem(state, TheInputs().counted, kFromCharsDouble);
 }
+BENCHMARK(BM_FromCharsDouble);
+
+void BM_FormatReal(benchmark::State& state) { EachItem(state, TheInputs().reals, kFormatReal); }
 BENCHMARK(BM_FormatReal);
 
-void BM_Snprintf(benchmark::State& state) {
-  const Inputs& in = TheInputs();
-  for (auto _ : state) {
-    for (double v : in.doubles) {
-      char text[64];
-      int n = snprintf(text, sizeof text, "%10.4f", v);
-      benchmark::DoNotOptimize(n);
-      benchmark::DoNotOptimize(text);
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * kInputs);
-}
+void BM_Snprintf(benchmark::State& state) { EachItem(state, TheInputs().doubles, kSnprintf); }
 BENCHMARK(BM_Snprintf);
 
 void BM_ToCharsFixed4(benchmark::State& state) {
-  const Inputs& in = TheInputs();
-  for (auto _ : state) {
-    for (double v : in.doubles) {
-      char text[64];
-      const std::to_chars_result r =
-          std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 4);
-      size_t n = PadTo(text, static_cast<size_t>(r.ptr - text), 10);
-      benchmark::DoNotOptimize(n);
-      benchmark::DoNotOptimize(text);
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * kInputs);
+  EachItem(state, TheInputs().doubles, kToCharsFixed4);
 }
 BENCHMARK(BM_ToCharsFixed4);
 
 void BM_ParseInteger(benchmark::State& state) {
-  const Inputs& in = TheInputs();
-  for (auto _ : state) {
-    for (const CountedString& c : in.countedIntegers) {
-      int32_t value;
-      int16_t error;
-      Numbers::ParseInteger(c, value, error);
-      benchmark::DoNotOptimize(value);
-      benchmark::DoNotOptimize(error);
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * kInputs);
+  EachItem(state, TheInputs().countedIntegers, kParseInteger);
 }
 BENCHMARK(BM_ParseInteger);
 
 void BM_FromCharsInt(benchmark::State& state) {
-  const Inputs& in = TheInputs();
-  for (auto _ : state) {
-    for (const CountedString& c : in.countedIntegers) {
-      const char* text = reinterpret_cast<const char*>(c.chars);
-      int32_t value;
-      const std::from_chars_result r = std::from_chars(text, text + c.length, value);
-      benchmark::DoNotOptimize(value);
-      benchmark::DoNotOptimize(r);
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * kInputs);
+  EachItem(state, TheInputs().countedIntegers, kFromCharsInt);
 }
 BENCHMARK(BM_FromCharsInt);
 
 void BM_FormatInteger(benchmark::State& state) {
-  const Inputs& in = TheInputs();
-  for (auto _ : state) {
-    for (int32_t v : in.integers) {
-      CountedString text;
-      Numbers::FormatInteger(v, 10, text);
-      benchmark::DoNotOptimize(text);
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * kInputs);
+  EachItem(state, TheInputs().integers, kFormatInteger);
 }
 BENCHMARK(BM_FormatInteger);
 
-void BM_ToCharsInt(benchmark::State& state) {
-  const Inputs& in = TheInputs();
-  for (auto _ : state) {
-    for (int32_t v : in.integers) {
-      char text[16];
-      const std::to_chars_result r = std::to_chars(text, text + sizeof text, v);
-      size_t n = PadTo(text, static_cast<size_t>(r.ptr - text), 10);
-      benchmark::DoNotOptimize(n);
-      benchmark::DoNotOptimize(text);
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * kInputs);
-}
+void BM_ToCharsInt(benchmark::State& state) { EachItem(state, TheInputs().integers, kToCharsInt); }
 BENCHMARK(BM_ToCharsInt);
 
 // The same pairs by the shape of the input, to see where each side wins: 10,000 texts of one
@@ -304,62 +284,27 @@ const Shaped& ShapedInputs(int shape) {
   return shapes[shape];
 }
 
+const Shaped& TheShape(const benchmark::State& state) {
+  return ShapedInputs(static_cast<int>(state.range(0)));
+}
+
 void BM_ParseRealShape(benchmark::State& state) {
-  const Shaped& in = ShapedInputs(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    for (const CountedString& c : in.counted) {
-      Float48 value;
-      int16_t error;
-      Numbers::ParseReal(c, value, error);
-      benchmark::DoNotOptimize(value);
-      benchmark::DoNotOptimize(error);
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * kInputs);
+  EachItem(state, TheShape(state).counted, kParseReal);
 }
 BENCHMARK(BM_ParseRealShape)->DenseRange(0, 4);
 
 void BM_FromCharsDoubleShape(benchmark::State& state) {
-  const Shaped& in = ShapedInputs(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    for (const CountedString& c : in.counted) {
-      const char* text = reinterpret_cast<const char*>(c.chars);
-      double value;
-      const std::from_chars_result r = std::from_chars(text, text + c.length, value);
-      benchmark::DoNotOptimize(value);
-      benchmark::DoNotOptimize(r);
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * kInputs);
+  EachItem(state, TheShape(state).counted, kFromCharsDouble);
 }
 BENCHMARK(BM_FromCharsDoubleShape)->DenseRange(0, 4);
 
 void BM_FormatRealShape(benchmark::State& state) {
-  const Shaped& in = ShapedInputs(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    for (const Float48& v : in.reals) {
-      CountedString text;
-      Numbers::FormatReal(v, 10, 4, text);
-      benchmark::DoNotOptimize(text);
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * kInputs);
+  EachItem(state, TheShape(state).reals, kFormatReal);
 }
 BENCHMARK(BM_FormatRealShape)->DenseRange(0, 4);
 
 void BM_ToCharsFixed4Shape(benchmark::State& state) {
-  const Shaped& in = ShapedInputs(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    for (double v : in.doubles) {
-      char text[64];
-      const std::to_chars_result r =
-          std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 4);
-      size_t n = PadTo(text, static_cast<size_t>(r.ptr - text), 10);
-      benchmark::DoNotOptimize(n);
-      benchmark::DoNotOptimize(text);
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * kInputs);
+  EachItem(state, TheShape(state).doubles, kToCharsFixed4);
 }
 BENCHMARK(BM_ToCharsFixed4Shape)->DenseRange(0, 4);
 
