@@ -86,40 +86,45 @@ void NextField(const CountedString& line, CountedString& word, int16_t& pos) {
   }
 }
 
-// The host's form reads a number field where it stands in the line; the DOS program's form
-// reads a copy of it, which takes less code there. Either way the line is never changed.
-void GetIntField(const CountedString& line, int16_t& value, int16_t& pos) {
-  int32_t number;
+namespace {
+
+// The next field read by `parse(line, first, count, value, error)`, which both conversions'
+// field forms are; false, with `value` untouched, when the field is empty or the line used up,
+// and pos made negative when the field is not a number. The host's form reads the field where it
+// stands in the line; the DOS program's form reads a copy of it, which takes less code there.
+// Either way the line is never changed.
+template <typename Value, typename Parse>
+bool GetNumberField(const CountedString& line, Value& value, int16_t& pos, Parse parse) {
   int16_t error;
   if constexpr (Numbers::kFastConversions) {
     int16_t start, count;
-    if (!FindField(line, pos, start, count) || count == 0) return;
-    Numbers::ParseInteger(line, static_cast<uint8_t>(start), static_cast<uint8_t>(count), number,
-                          error);
+    if (!FindField(line, pos, start, count) || count == 0) return false;
+    parse(line, static_cast<uint8_t>(start), static_cast<uint8_t>(count), value, error);
   } else {
     CountedString field;
     NextField(line, field, pos);
-    if (pos <= 0 || field.length == 0) return;
-    Numbers::ParseInteger(field, number, error);
+    if (pos <= 0 || field.length == 0) return false;
+    parse(field, 0, field.length, value, error);
   }
-  value = static_cast<int16_t>(number);
   if (error != 0) pos = -pos;
+  return true;
+}
+
+}  // namespace
+
+void GetIntField(const CountedString& line, int16_t& value, int16_t& pos) {
+  int32_t number;
+  const auto parse = [](const CountedString& text, uint8_t first, uint8_t count, int32_t& result,
+                        int16_t& error) {
+    Numbers::ParseInteger(text, first, count, result, error);
+  };
+  if (GetNumberField(line, number, pos, parse)) value = static_cast<int16_t>(number);
 }
 
 void GetRealField(const CountedString& line, Float48& value, int16_t& pos) {
-  int16_t error;
-  if constexpr (Numbers::kFastConversions) {
-    int16_t start, count;
-    if (!FindField(line, pos, start, count) || count == 0) return;
-    Numbers::ParseReal(line, static_cast<uint8_t>(start), static_cast<uint8_t>(count), value,
-                       error);
-  } else {
-    CountedString field;
-    NextField(line, field, pos);
-    if (pos <= 0 || field.length == 0) return;
-    Numbers::ParseReal(field, value, error);
-  }
-  if (error != 0) pos = -pos;
+  const auto parse = [](const CountedString& text, uint8_t first, uint8_t count, Float48& result,
+                        int16_t& error) { Numbers::ParseReal(text, first, count, result, error); };
+  GetNumberField(line, value, pos, parse);
 }
 
 }  // namespace GraphInput
