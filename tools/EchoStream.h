@@ -122,6 +122,9 @@ struct ProgramEcho {
   Float48 realValue = {};
   int16_t pos = 0;
 
+  // The first line's real, until a line brings one, is zero: its text is made at once.
+  ProgramEcho() { ShowReal(); }
+
   void operator()(const CountedString& line, EchoOutput& output) {
     int16_t start;
     int16_t count;
@@ -131,11 +134,7 @@ struct ProgramEcho {
     // formatted only when it changed: the same value, the same text.
     CountedString integer;
     Numbers::FormatInteger(intValue, Demo::kEchoIntegerWidth, integer);
-    if (!realShown_ || memcmp(realValue.bytes, shownValue_.bytes, sizeof realValue.bytes) != 0) {
-      Numbers::FormatReal(realValue, Demo::kEchoRealWidth, Demo::kEchoDecimals, realText_);
-      shownValue_ = realValue;
-      realShown_ = true;
-    }
+    if (memcmp(realValue.bytes, shownValue_.bytes, sizeof realValue.bytes) != 0) ShowReal();
     // The texts go straight into the output, sixteen bytes at a time: a copy of a length known
     // only here would be a call into the C library for a few bytes, three times a line.
     const size_t length = static_cast<size_t>(count) + integer.length + realText_.length;
@@ -164,9 +163,14 @@ struct ProgramEcho {
   static constexpr size_t kNumbersRoom = 10 + 4 * kSlack;
   static_assert(Demo::kEchoIntegerWidth == 10, "a 16-bit integer fills its column, in one block");
 
-  bool realShown_ = false;
+  // The real's text, and the value it shows.
+  void ShowReal() {
+    Numbers::FormatReal(realValue, Demo::kEchoRealWidth, Demo::kEchoDecimals, realText_);
+    shownValue_ = realValue;
+  }
+
   Float48 shownValue_ = {};
-  CountedString realText_ = {};
+  CountedString realText_ = {};  // whole: its first 32 bytes are copied whatever its length
 
   // Copies `count` bytes as whole blocks of kSlack bytes, reading and writing up to kSlack - 1
   // bytes beyond them.
