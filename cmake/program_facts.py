@@ -1,0 +1,103 @@
+#!/usr/bin/env python3
+"""The program's facts, written once and made into what each reader needs.
+
+The facts are the start-up check's statuses (exeguard/GuardStatuses.tsv) and the protection
+record's place in DEMO.EXE (the link map: the record is the first thing of the data segment,
+GUARD_RECORD_START, and the map gives that segment's load address in the file image).
+
+  program_facts.py header TABLE OUT.h          the statuses for the program's C++
+  program_facts.py facts TABLE MAP OUT.json OUT.js
+                                               statuses and the record's file offset for the
+                                               benches (JSON) and the web page (an ES module)
+"""
+import json
+import os
+import re
+import sys
+
+RECORD_LENGTH = 35
+
+
+def read_table(path):
+    rows = []
+    with open(path, encoding="utf-8") as table:
+        for number, line in enumerate(table, 1):
+            line = line.rstrip("\n")
+            if not line or line.startswith("#"):
+                continue
+            cells = line.split("\t")
+            if len(cells) != 4:
+                sys.exit("%s:%d: expected 4 cells separated by tabs, got %d" % (path, number, len(cells)))
+            value, name, russian, english = cells
+            russian.encode("cp866")  # the program shows it in CP866: every character must exist there
+            rows.append({"value": int(value), "name": name, "russian": russian, "english": english})
+    values = sorted(r["value"] for r in rows)
+    if values != list(range(values[0], values[-1] + 1)):
+        sys.exit("%s: the values must run without a gap, got %s" % (path, values))
+    return sorted(rows, key=lambda r: r["value"])
+
+
+def record_offset(map_path):
+    """The record's offset in the file: the data segment's load address plus the record's
+    distance from the segment's start."""
+    text = open(map_path, encoding="utf-8", errors="replace").read()
+    data = re.search(r"^\.data\s+0x([0-9a-f]+)\s+0x[0-9a-f]+\s+load address 0x([0-9a-f]+)", text, re.M)
+    start = re.search(r"^\s+0x([0-9a-f]+)\s+GUARD_RECORD_START = \.", text, re.M)
+    if not data or not start:
+        sys.exit("%s: no .data load address or GUARD_RECORD_START" % map_path)
+    return int(data.group(2), 16) + int(start.group(1), 16) - int(data.group(1), 16)
+
+
+def write_if_changed(path, text):
+    try:
+        if open(path, encoding="utf-8").read() == text:
+            return
+    except OSError:
+        pass
+    os.makedirs(os.path.dirname(path) or ".", exist_ok=True)
+    with open(path, "w", encoding="utf-8") as out:
+        out.write(text)
+
+
+def header(rows):
+    lines = [
+        "// Made by cmake/program_facts.py from exeguard/GuardStatuses.tsv: edit the table.",
+        "#pragma once",
+        "",
+        "#include <stdint.h>",
+        "",
+        '#include "common/CountedString.h"',
+        "",
+        "namespace ExeGuard {",
+        "",
+        "// What the start-up check found; the driver shows one line for each value.",
+        "enum class Status : int8_t {",
+    ]
+    lines += ["  %s = %d," % (r["name"], r["value"]) for r in rows]
+    lines += ["};", "", "constexpr int8_t kLowestStatus = %d;" % rows[0]["value"],
+              "constexpr int8_t kHighestStatus = %d;" % rows[-1]["value"], "",
+              "// The line shown for each status."]
+    lines += ['inline constexpr CountedText kLine%s("%s");' % (r["name"], r["russian"]) for r in rows]
+    lines += ["", "// The lines by value, from kLowestStatus up; each points at a length byte and its text.",
+              "inline constexpr const uint8_t* kStatusLines[] = {"]
+    lines += ["    &kLine%s.length," % r["name"] for r in rows]
+    lines += ["};", "", "}  // namespace ExeGuard", ""]
+    return "\n".join(lines)
+
+
+def main(argv):
+    if len(argv) == 4 and argv[1] == "header":
+        write_if_changed(argv[3], header(read_table(argv[2])))
+    elif len(argv) == 6 and argv[1] == "facts":
+        facts = {"statuses": read_table(argv[2]),
+                 "record": {"offset": record_offset(argv[3]), "length": RECORD_LENGTH}}
+        write_if_changed(argv[4], json.dumps(facts, ensure_ascii=False, indent=1) + "\n")
+        write_if_changed(argv[5], "// Made by cmake/program_facts.py from the status table and the link "
+                         "map: the program's own facts.\nexport const facts = " +
+                         json.dumps(facts, ensure_ascii=False, indent=1) + ";\n")
+    else:
+        sys.exit(__doc__)
+
+
+if __name__ == "__main__":
+    main(sys.argv)
