@@ -1,6 +1,6 @@
 // The calls the DOS program makes into fields/ (through its echo line), linked alone to measure
 // what they cost it.
-#include "demo/EchoLine.h"
+#include "echo/EchoLine.h"
 #include "fields/Numbers.h"
 
 CountedString line, word, numbers;
@@ -9,8 +9,8 @@ Float48 realValue;
 uint32_t bytes;
 
 extern "C" void Start() {
-  Demo::ScanEchoFields(line, word, intValue, realValue, pos);
-  Demo::FormatEchoNumbers(intValue, realValue, numbers);
+  Echo::ScanEchoFields(line, word, intValue, realValue, pos);
+  Echo::FormatEchoNumbers(intValue, realValue, numbers);
   static const Float48 kSixteen = {{0x85, 0, 0, 0, 0, 0}};
   Float48 product;
   Numbers::Float48FromInteger(intValue, product);

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "echo/EchoStream.h"
 #include "fields/Numbers.h"
-#include "tools/EchoStream.h"
 
 namespace {
 
@@ -397,7 +397,7 @@ struct LibcEcho {
     return true;
   }
 
-  void operator()(const CountedString& line, FieldEcho::EchoOutput& output) {
+  void operator()(const CountedString& line, Echo::EchoOutput& output) {
     char field[256];
     size_t at = 0;
     size_t length = 0;
@@ -439,7 +439,7 @@ struct CharconvEcho {
     return true;
   }
 
-  void operator()(const CountedString& line, FieldEcho::EchoOutput& output) {
+  void operator()(const CountedString& line, Echo::EchoOutput& output) {
     const char* field;
     size_t at = 0;
     size_t length = 0;
@@ -469,22 +469,22 @@ struct CharconvEcho {
   }
 };
 
-template <typename Echo, const std::string& (*Input)() = EchoInput>
+template <typename LineEcho, const std::string& (*Input)() = EchoInput>
 void EchoBenchmark(benchmark::State& state) {
   const std::string& text = Input();
   for (auto _ : state) {
     FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
     FILE* out = fopen("/dev/null", "w");
     if (in == nullptr || out == nullptr) abort();
-    Echo echo;
-    if (!FieldEcho::EchoLines(in, out, echo)) abort();
+    LineEcho echo;
+    if (!Echo::EchoLines(in, out, echo)) abort();
     fclose(in);
     fclose(out);
   }
   state.SetItemsProcessed(state.iterations() * kEchoLines);
 }
 
-void BM_EchoFieldecho(benchmark::State& state) { EchoBenchmark<FieldEcho::ProgramEcho>(state); }
+void BM_EchoFieldecho(benchmark::State& state) { EchoBenchmark<Echo::ProgramEcho>(state); }
 BENCHMARK(BM_EchoFieldecho)->Unit(benchmark::kMillisecond);
 
 void BM_EchoCharconv(benchmark::State& state) { EchoBenchmark<CharconvEcho>(state); }
@@ -494,7 +494,7 @@ void BM_EchoLibc(benchmark::State& state) { EchoBenchmark<LibcEcho>(state); }
 BENCHMARK(BM_EchoLibc)->Unit(benchmark::kMillisecond);
 
 void BM_EchoFreshFieldecho(benchmark::State& state) {
-  EchoBenchmark<FieldEcho::ProgramEcho, FreshEchoInput>(state);
+  EchoBenchmark<Echo::ProgramEcho, FreshEchoInput>(state);
 }
 BENCHMARK(BM_EchoFreshFieldecho)->Unit(benchmark::kMillisecond);
 

@@ -2,7 +2,7 @@
 #include "demo/EchoLoop.h"
 
 #include "console/TextConsole.h"
-#include "demo/EchoLine.h"
+#include "echo/EchoLine.h"
 #include "graphinput/LineEditor.h"
 
 namespace Demo {
@@ -27,9 +27,9 @@ void EchoLoop() {
     GraphInput::ReadLine(InputLine, EscPressed);
     if (EscPressed) return;
     TextConsole::WriteNewLine();
-    ScanEchoFields(InputLine, WordField, IntValue, RealValue, ScanPos);
+    Echo::ScanEchoFields(InputLine, WordField, IntValue, RealValue, ScanPos);
     CountedString numbers;
-    FormatEchoNumbers(IntValue, RealValue, numbers);
+    Echo::FormatEchoNumbers(IntValue, RealValue, numbers);
     TextConsole::WriteText(WordField);
     TextConsole::WriteText(numbers);
     TextConsole::WriteNewLine();

@@ -6,9 +6,9 @@
 // standard input or output failed.
 #include <stdio.h>
 
-#include "tools/EchoStream.h"
+#include "echo/EchoStream.h"
 
 int main() {
-  FieldEcho::ProgramEcho echo;
-  return FieldEcho::EchoLines(stdin, stdout, echo) ? 0 : 1;
+  Echo::ProgramEcho echo;
+  return Echo::EchoLines(stdin, stdout, echo) ? 0 : 1;
 }

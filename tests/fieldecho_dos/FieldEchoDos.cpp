@@ -1,6 +1,6 @@
 // FECHO.EXE: the echo of every standard input line, as the DOS program computes it, for the
 // comparison with the host's fieldecho (compare_echo.py).
-#include "demo/EchoLine.h"
+#include "echo/EchoLine.h"
 #include "platform/Dos.h"
 #include "platform/Runtime.h"
 
@@ -34,8 +34,8 @@ void ProgramMain() {
       if (line.length < 255) line.chars[line.length++] = static_cast<uint8_t>(c);
     }
     if (c < 0 && !any) break;  // a last line needs no line feed, as in fieldecho
-    Demo::ScanEchoFields(line, word, intValue, realValue, pos);
-    Demo::FormatEchoNumbers(intValue, realValue, numbers);
+    Echo::ScanEchoFields(line, word, intValue, realValue, pos);
+    Echo::FormatEchoNumbers(intValue, realValue, numbers);
     Dos::WriteFile(Dos::kStdOut, word.chars, word.length);
     Dos::WriteFile(Dos::kStdOut, numbers.chars, numbers.length);
     Dos::WriteFile(Dos::kStdOut, &kLf, 1);

@@ -1,6 +1,6 @@
 // The echo of a run of lines, with the numbers carried from line to line: in process, and
 // through the fieldecho command.
-#include "demo/EchoLine.h"
+#include "echo/EchoLine.h"
 
 #include <gtest/gtest.h>
 #include <stdint.h>
@@ -15,14 +15,14 @@
 
 namespace {
 
-struct Echo {
+struct EchoCase {
   std::string line;
   std::string echo;
 };
 
 // In order: each line starts from what the lines before it left.
-const std::vector<Echo>& Session() {
-  static const std::vector<Echo> session = {
+const std::vector<EchoCase>& Session() {
+  static const std::vector<EchoCase> session = {
       {"", "         0    0.0000"},
       {"   ", "         0    0.0000"},
       {"abc 12 3.5", "abc        12    3.5000"},
@@ -47,9 +47,9 @@ TEST(EchoLine, SessionCarriesNumbersFromLineToLine) {
   int16_t intValue = 0;
   Float48 realValue = {};
   int16_t pos;
-  for (const Echo& e : Session()) {
-    Demo::ScanEchoFields(Counted(e.line), word, intValue, realValue, pos);
-    Demo::FormatEchoNumbers(intValue, realValue, numbers);
+  for (const EchoCase& e : Session()) {
+    Echo::ScanEchoFields(Counted(e.line), word, intValue, realValue, pos);
+    Echo::FormatEchoNumbers(intValue, realValue, numbers);
     EXPECT_EQ(e.echo, std::string(reinterpret_cast<const char*>(word.chars), word.length) +
                           std::string(reinterpret_cast<const char*>(numbers.chars), numbers.length))
         << '"' << e.line << '"';
@@ -61,11 +61,11 @@ TEST(EchoLine, IntegerThenRealInTenColumnsEach) {
   Float48 real;
   int16_t error;
   Numbers::ParseReal(Counted("3.5"), real, error);
-  Demo::FormatEchoNumbers(12, real, text);
+  Echo::FormatEchoNumbers(12, real, text);
   EXPECT_EQ("        12    3.5000",
             std::string(reinterpret_cast<const char*>(text.chars), text.length));
   const Float48 largest = {{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}};
-  Demo::FormatEchoNumbers(-32768, largest, text);
+  Echo::FormatEchoNumbers(-32768, largest, text);
   EXPECT_EQ(
       "    -32768"
       "17014118346" +
@@ -79,7 +79,7 @@ TEST(EchoLine, ScanStopsAtTheFirstFieldThatEndsTheLineOrFails) {
   Float48 realValue;
   Numbers::Float48FromInteger(4, realValue);
   int16_t pos = 99;
-  Demo::ScanEchoFields(Counted("x 1e3 5"), word, intValue, realValue, pos);
+  Echo::ScanEchoFields(Counted("x 1e3 5"), word, intValue, realValue, pos);
   EXPECT_EQ(0, intValue);
   EXPECT_EQ(-6, pos);
   int32_t rounded;
@@ -119,7 +119,7 @@ std::string RunFieldEcho(const std::string& input) {
 TEST(FieldsFieldEchoCommand, EchoesEverySessionLine) {
   ASSERT_EQ(0, access(FieldEchoPath().c_str(), X_OK)) << FieldEchoPath() << " is not built";
   std::string input, expected;
-  for (const Echo& e : Session()) {
+  for (const EchoCase& e : Session()) {
     input += e.line + "\n";
     expected += e.echo + "\n";
   }

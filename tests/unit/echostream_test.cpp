@@ -1,5 +1,5 @@
 // fieldecho's reading and writing: which lines the echo sees, whatever the block boundaries.
-#include "tools/EchoStream.h"
+#include "echo/EchoStream.h"
 
 #include <gtest/gtest.h>
 #include <stdio.h>
@@ -12,7 +12,7 @@ namespace {
 // Notes every line it is given and echoes it back as "[line]".
 struct RecordingEcho {
   std::vector<std::string> lines;
-  void operator()(const CountedString& line, FieldEcho::EchoOutput& output) {
+  void operator()(const CountedString& line, Echo::EchoOutput& output) {
     lines.emplace_back(reinterpret_cast<const char*>(line.chars), line.length);
     output.Append('[');
     output.Append(line.chars, line.length);
@@ -33,7 +33,7 @@ Echoed Echo(const std::string& input) {
   FILE* out = open_memstream(&written, &size);
   RecordingEcho echo;
   Echoed result;
-  result.ok = FieldEcho::EchoLines(in, out, echo);
+  result.ok = Echo::EchoLines(in, out, echo);
   fclose(in);
   fclose(out);
   result.lines = echo.lines;
@@ -45,7 +45,7 @@ Echoed Echo(const std::string& input) {
 std::string Line(size_t length, char c) { return std::string(length, c); }
 
 TEST(EchoStream, LinesAsTheEchoSeesThem) {
-  const size_t block = FieldEcho::kBufferSize;
+  const size_t block = Echo::kBufferSize;
   struct Case {
     const char* name;
     std::string input;
@@ -58,8 +58,8 @@ TEST(EchoStream, LinesAsTheEchoSeesThem) {
       {"carriage return stays", "a\r\nb\r\n", {"a\r", "b\r"}},
       {"cut to 255 bytes", Line(300, 'x') + "\ny\n", {Line(255, 'x'), "y"}},
       {"the longest line copied in whole blocks, and one byte more",
-       Line(FieldEcho::kBlockCopied, 'm') + "\n" + Line(FieldEcho::kBlockCopied + 1, 'n') + "\n",
-       {Line(FieldEcho::kBlockCopied, 'm'), Line(FieldEcho::kBlockCopied + 1, 'n')}},
+       Line(Echo::kBlockCopied, 'm') + "\n" + Line(Echo::kBlockCopied + 1, 'n') + "\n",
+       {Line(Echo::kBlockCopied, 'm'), Line(Echo::kBlockCopied + 1, 'n')}},
       {"long line ending near a block boundary",
        Line(block - 3, 'a') + "\n" + "bcdef\n",
        {Line(255, 'a'), "bcdef"}},
@@ -96,8 +96,8 @@ TEST(EchoStream, WriteFailureIsReported) {
   FILE* in = fmemopen(const_cast<char*>("a 1 2\n"), 6, "r");
   FILE* out = fopen("/dev/full", "w");
   ASSERT_NE(out, nullptr);
-  FieldEcho::ProgramEcho echo;
-  EXPECT_FALSE(FieldEcho::EchoLines(in, out, echo));
+  Echo::ProgramEcho echo;
+  EXPECT_FALSE(Echo::EchoLines(in, out, echo));
   fclose(in);
   fclose(out);
 }
@@ -131,19 +131,19 @@ TEST(EchoStream, ProgramEchoWritesWhatTheEchoLineComposes) {
     CountedString counted;
     AssignText(counted, reinterpret_cast<const uint8_t*>(line.data()),
                static_cast<unsigned>(line.size()));
-    Demo::ScanEchoFields(counted, word, intValue, realValue, pos);
-    Demo::FormatEchoNumbers(intValue, realValue, numbers);
+    Echo::ScanEchoFields(counted, word, intValue, realValue, pos);
+    Echo::FormatEchoNumbers(intValue, realValue, numbers);
     expected.append(reinterpret_cast<const char*>(word.chars), word.length);
     expected.append(reinterpret_cast<const char*>(numbers.chars), numbers.length);
     expected += '\n';
   }
-  ASSERT_GT(expected.size(), 4 * FieldEcho::kBufferSize);
+  ASSERT_GT(expected.size(), 4 * Echo::kBufferSize);
   FILE* in = fmemopen(const_cast<char*>(input.data()), input.size(), "r");
   char* written = nullptr;
   size_t size = 0;
   FILE* out = open_memstream(&written, &size);
-  FieldEcho::ProgramEcho echo;
-  EXPECT_TRUE(FieldEcho::EchoLines(in, out, echo));
+  Echo::ProgramEcho echo;
+  EXPECT_TRUE(Echo::EchoLines(in, out, echo));
   fclose(in);
   fclose(out);
   const std::string output(written, size);

@@ -1,7 +1,8 @@
 // The echo of one input line: the word, then the integer and the real in fixed columns.
 //
-// Shared by the echo loop, the host's fieldecho and the DOS echo program, so that all three
-// print exactly the same bytes.
+// The one statement of the echo's fields and columns, for every program that echoes a line: the
+// echo loop of DEMO.EXE, the host's fieldecho (through EchoStream.h) and FECHO.EXE, so that all
+// of them print the same bytes.
 #pragma once
 
 #include <stdint.h>
@@ -9,7 +10,7 @@
 #include "common/CountedString.h"
 #include "fields/Float48.h"
 
-namespace Demo {
+namespace Echo {
 
 // Columns of the echo line.
 constexpr int16_t kEchoIntegerWidth = 10;
@@ -31,4 +32,9 @@ void FindEchoFields(const CountedString& line, int16_t& wordStart, int16_t& word
 // word of up to 255 bytes and the numbers together need not fit one CountedString.
 void FormatEchoNumbers(int16_t integerValue, const Float48& realValue, CountedString& text);
 
-}  // namespace Demo
+// Its two columns one by one, for an echo that keeps the real's text while the real stays the
+// same: FormatEchoNumbers is the first followed by the second.
+void FormatEchoInteger(int16_t integerValue, CountedString& text);
+void FormatEchoReal(const Float48& realValue, CountedString& text);
+
+}  // namespace Echo

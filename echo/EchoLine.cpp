@@ -1,10 +1,10 @@
 // The echo line's fields and columns.
-#include "demo/EchoLine.h"
+#include "echo/EchoLine.h"
 
 #include "fields/FieldScanner.h"
 #include "fields/Numbers.h"
 
-namespace Demo {
+namespace Echo {
 
 void ScanEchoFields(const CountedString& line, CountedString& word, int16_t& intValue,
                     Float48& realValue, int16_t& pos) {
@@ -30,4 +30,12 @@ void FormatEchoNumbers(int16_t integerValue, const Float48& realValue, CountedSt
   Numbers::AppendReal(realValue, kEchoRealWidth, kEchoDecimals, text);
 }
 
-}  // namespace Demo
+void FormatEchoInteger(int16_t integerValue, CountedString& text) {
+  Numbers::FormatInteger(integerValue, kEchoIntegerWidth, text);
+}
+
+void FormatEchoReal(const Float48& realValue, CountedString& text) {
+  Numbers::FormatReal(realValue, kEchoRealWidth, kEchoDecimals, text);
+}
+
+}  // namespace Echo

@@ -1,6 +1,6 @@
 // The echo of a whole byte stream, line by line, through buffers of its own in both directions:
 // the reading and writing of fieldecho, shared with the benchmark that times it against the
-// same echo written with the C library's conversions.
+// same echo written with the C library's conversions. Host programs only (the C library's files).
 //
 // Input is CP866 bytes, one line per line feed (a missing last line feed still ends a line);
 // nothing else is removed, so a carriage return stays part of the line. A line longer than 255
@@ -13,11 +13,10 @@
 #include <string.h>
 
 #include "common/CountedString.h"
-#include "demo/EchoLine.h"
+#include "echo/EchoLine.h"
 #include "fields/Float48.h"
-#include "fields/Numbers.h"
 
-namespace FieldEcho {
+namespace Echo {
 
 constexpr size_t kBufferSize = 1 << 16;
 constexpr size_t kSlack = 16;
@@ -128,12 +127,12 @@ struct ProgramEcho {
   void operator()(const CountedString& line, EchoOutput& output) {
     int16_t start;
     int16_t count;
-    Demo::FindEchoFields(line, start, count, intValue, realValue, pos);
-    // The columns as the echo line composes them (FormatEchoNumbers). A real that a line does not
-    // replace (no real field, or the scan stopped before it) is shown as it was shown last, and is
-    // formatted only when it changed: the same value, the same text.
+    FindEchoFields(line, start, count, intValue, realValue, pos);
+    // The columns of the echo line, one by one. A real that a line does not replace (no real
+    // field, or the scan stopped before it) is shown as it was shown last, and is formatted only
+    // when it changed: the same value, the same text.
     CountedString integer;
-    Numbers::FormatInteger(intValue, Demo::kEchoIntegerWidth, integer);
+    FormatEchoInteger(intValue, integer);
     if (memcmp(realValue.bytes, shownValue_.bytes, sizeof realValue.bytes) != 0) ShowReal();
     // The texts go straight into the output, sixteen bytes at a time: a copy of a length known
     // only here would be a call into the C library for a few bytes, three times a line.
@@ -161,11 +160,11 @@ struct ProgramEcho {
  private:
   // Room behind the word for both columns in whole blocks and the line feed.
   static constexpr size_t kNumbersRoom = 10 + 4 * kSlack;
-  static_assert(Demo::kEchoIntegerWidth == 10, "a 16-bit integer fills its column, in one block");
+  static_assert(kEchoIntegerWidth == 10, "a 16-bit integer fills its column, in one block");
 
   // The real's text, and the value it shows.
   void ShowReal() {
-    Numbers::FormatReal(realValue, Demo::kEchoRealWidth, Demo::kEchoDecimals, realText_);
+    FormatEchoReal(realValue, realText_);
     shownValue_ = realValue;
   }
 
@@ -179,4 +178,4 @@ struct ProgramEcho {
   }
 };
 
-}  // namespace FieldEcho
+}  // namespace Echo
