@@ -3,6 +3,7 @@
 
 #include "graph/Graph.h"
 #include "graphinput/BiosConsole.h"
+#include "platform/Speaker.h"
 
 namespace GraphInput {
 
@@ -48,6 +49,7 @@ void WaitKeyBlinking() {
   do {
     Graph::PutImage(x, y, image, size, Graph::kXorPut);
     WaitHalfBlink();
+    Speaker::SpeakerOff();
     Graph::PutImage(x, y, image, size, Graph::kXorPut);
     WaitHalfBlink();
   } while (!BiosConsole::BiosKeyReady());

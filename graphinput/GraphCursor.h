@@ -14,8 +14,13 @@ constexpr uint8_t CursorShiftRow = 0;
 extern const uint8_t CursorImage1Bit[12];
 extern const uint8_t CursorImage2Bit[20];
 
+// The bell's tone (platform/Speaker.h): the BIOS's pitch.
+constexpr uint16_t kBellDivisor = 1331;
+
 // Blinks the bar under the BIOS cursor until a key is waiting; the key stays unread and the
-// screen is left as it was. Only with the graphics mode on.
+// screen is left as it was. Only with the graphics mode on. A bell started before the call
+// sounds until the first half blink ends (at most 200 ms, or the next key), so that ringing it
+// never holds the program up.
 void WaitKeyBlinking();
 
 }  // namespace GraphInput

@@ -5,6 +5,7 @@
 #include "graphinput/BiosConsole.h"
 #include "graphinput/GraphCursor.h"
 #include "platform/Bios.h"
+#include "platform/Speaker.h"
 
 namespace GraphInput {
 
@@ -15,7 +16,6 @@ constexpr uint8_t kEsc = 0x1B;
 constexpr uint8_t kBackspace = 0x08;
 constexpr uint8_t kCtrlBackspace = 0x7F;
 constexpr uint8_t kExtended = 0x00;
-constexpr uint8_t kBell = 0x07;
 constexpr uint8_t kBlank = 0x20;
 
 // Scan codes of the extended keys the editor knows.
@@ -57,11 +57,6 @@ uint16_t ColumnOf(uint8_t count) {
   uint16_t column = startColumn;
   for (uint8_t i = 0; i < count; ++i) column += Cells(text->chars[i], column);
   return column;
-}
-
-void WriteFlushed(uint8_t c) {
-  TextConsole::WriteChar(c);
-  TextConsole::FlushText();
 }
 
 // Draws the line from character `from` to its end, each character in the cells Cells gives it,
@@ -124,7 +119,9 @@ void ExtendedKey(uint8_t scan) {
 }
 
 // The character goes in first; if the line would then reach past the row's last column it comes
-// out again and the bell rings, so the console never wraps or scrolls under the line. A line
+// out again and the bell rings, so the console never wraps or scrolls under the line. The bell is
+// the speaker's, not the console's BEL: the BIOS would hold every key behind a third of a second
+// of tone for each refused character, and a held key refuses a dozen of them a second. A line
 // that fits starts at column 1 or later, ends by column 255 and gives each character a cell at
 // least, so it holds at most 254: the one tried on top still fits the 255 bytes.
 void Character(uint8_t c) {
@@ -142,7 +139,7 @@ void Character(uint8_t c) {
       line.chars[position] = replaced;
     else
       RemoveAt(position);
-    WriteFlushed(kBell);
+    Speaker::SpeakerOn(kBellDivisor);
     return;
   }
   // What stands behind a changed character may move: the rest of the line is drawn again.

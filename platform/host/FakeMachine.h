@@ -93,8 +93,9 @@ struct Machine {
   uint8_t videoMode = 3;
   std::vector<uint8_t> screen = std::vector<uint8_t>(80 * 25, ' ');
   uint8_t cursorRow = 0, cursorColumn = 0;
-  int bells = 0;
-  std::vector<uint8_t> modeSets;                         // every INT 10h AH=00h
+  int bells = 0;                  // a BEL through the teletype, or the speaker switched on
+  bool speakerOn = false;         // platform/Speaker.h
+  std::vector<uint8_t> modeSets;  // every INT 10h AH=00h
   std::vector<std::pair<uint8_t, uint8_t>> paletteSets;  // every INT 10h AH=0Bh: BH, BL
 
   // --- Display adapter as the BIOS reports it.

@@ -261,10 +261,17 @@ def case_right_edge_refused_with_bell():
                 if check_screen:
                     expect(shot.row_is(row, PROMPT + letters(room)), "full line:\n" + shot.text())
                     expect(shot.row_is(row + 1, ""), "the line wrapped:\n" + shot.text())
+                    # Refused characters cost no time: eleven of them and Enter at typing speed,
+                    # and the echo follows as after any line (the BIOS's BEL held each for a
+                    # third of a second). The time is a figure, not a limit.
+                    s.type("X" * 11)
+                    typed = time.time()
+                    shot = ed.enter(echo(letters(room), 0, "0.0000"))
+                    print("FIGURE: 11 refused characters, Enter to echo %.0f ms" % (1000 * (time.time() - typed)))
                 s.end_step()
             s.finish(actions={1: lambda s: fill(s, START, 4, True), 2: lambda s: fill(s, 1, 1, False)})
-        # The transcript shows each refusal as a bell.
-        want = db.cp866(PROMPT) + letters(79).encode() + b"\x07\x07"
+        # The bell is the speaker's: nothing of it goes to the standard output.
+        want = db.cp866(PROMPT) + letters(79).encode()
         got = s.transcript(2)
         expect(got.endswith(want), "transcript ends with %r, not with %r" % (got[-90:], want[-90:]))
 

@@ -117,9 +117,8 @@ TEST_F(EchoLoopTest, AnEditedLineIsEchoedAsItEndsNotAsTyped) {
 
 TEST_F(EchoLoopTest, TheLineBehindThePromptHoldsFiftyCharacters) {
   const std::string fifty(50, 'w');
-  EXPECT_EQ(Run({std::string(60, 'w')}),
-            Pass(fifty + std::string(10, '\a'), fifty + "         0    0.0000") + kPrompt)
-      << "each refused character rings the bell";
+  EXPECT_EQ(Run({std::string(60, 'w')}), Pass(fifty, fifty + "         0    0.0000") + kPrompt)
+      << "each refused character rings the speaker's bell, and nothing of it reaches the console";
   EXPECT_EQ(Fake::machine().bells, 10);
 }
 

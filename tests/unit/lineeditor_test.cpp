@@ -333,9 +333,34 @@ TEST_F(LineEditorTest, ALineNeverLeavesItsRow) {
     EXPECT_EQ(r.line, full);
     EXPECT_EQ(r.offset, c.room);
     EXPECT_EQ(Fake::machine().bells, 2);
+    EXPECT_FALSE(Fake::machine().speakerOn) << "the bell stops at the next key";
+    EXPECT_EQ(Fake::machine().stdoutBytes.find('\x07'), std::string::npos) << "no BEL for the BIOS";
     EXPECT_EQ(Fake::machine().cursorRow, kRow - 1) << "the console never wrapped";
     EXPECT_EQ(Fake::machine().ScreenRow(kRow), std::string(Fake::machine().columns, ' '));
   }
+}
+
+// The bell sounds while the editor waits for the next key, not before it: a refused character
+// costs no time, and the tone ends within half a blink even when no key comes.
+TEST_F(LineEditorTest, TheBellRingsWithoutHoldingTheNextKey) {
+  const std::string full(50, 'x');
+  for (uint16_t key : Keys(full + "y")) Fake::TypeKey(key);
+  Fake::TypeKey(0x1C0D, 2000000);  // Enter, two seconds after the refused y
+  Fake::Machine& m = Fake::machine();
+  uint64_t rangAt = 0, quietAt = 0;
+  m.onWait = [&m, &rangAt, &quietAt] {
+    if (m.speakerOn && rangAt == 0) rangAt = m.now;
+    if (!m.speakerOn && rangAt != 0 && quietAt == 0) quietAt = m.now;
+  };
+  CountedString line;
+  uint8_t esc = 0;
+  GraphInput::ReadLine(line, esc);
+  m.onWait = nullptr;
+  EXPECT_EQ(m.bells, 1);
+  ASSERT_NE(rangAt, 0u) << "the speaker sounded during a wait";
+  EXPECT_LE(quietAt - rangAt, 200000u) << "and stopped within half a blink";
+  EXPECT_FALSE(m.speakerOn);
+  EXPECT_EQ(line.length, 50);
 }
 
 TEST_F(LineEditorTest, AFullLineRefusesInsertionButNotOverwriting) {

@@ -192,6 +192,48 @@ async function onCpu(cputype) {
   }
 }
 
+// A full line and keys held past its end: every refused key is dropped at once (the bell is
+// the speaker's and holds nothing up), and a line typed at speed behind them arrives whole.
+// Enter-to-echo after the refused keys is a figure.
+async function fullLine(name) {
+  const fonts = await wb.loadFonts(name, kBackends[name]);
+  const s = await wb.Session.open(kBackends[name]);
+  try {
+    await s.waitScreen(fonts, (sc) => sc.rowIs(4, kPrompt), "the prompt");
+    const full = "abcdefghij".repeat(5);
+    const figures = {};
+    let row = 4;
+    for (const refused of [1, 6, 20]) {
+      await s.type(full);
+      await s.waitScreen(fonts, (sc) => sc.rowHas(row, kPrompt + full), "the full line");
+      // As a held key repeats: key events as fast as the page's queue sends them.
+      await s.type("z".repeat(refused));
+      const before = Date.now();
+      await s.type("{Enter}");
+      const shot = await s.waitScreen(fonts, (sc) => sc.rowIs(row + 2, echo(full, 0, "0.0000")) && sc.rowHas(row + 3, kPrompt),
+                                      "the echo of the full line after " + refused + " refused keys");
+      figures["enterToEchoAfter" + refused + "RefusedMs"] = shot.seenAt - before;
+      row += 3;
+      if (row > 13) {
+        await s.type("{Escape}");
+        expect((await s.exitCode()) === 0, "exit code");
+        await s.page.evaluate(() => window.demo.run({}));
+        await s.waitScreen(fonts, (sc) => sc.rowIs(4, kPrompt), "the prompt of the next run");
+        row = 4;
+      }
+    }
+    // In one burst: a full line, eleven keys too many, Enter, and two lines typed at speed.
+    await s.type(full + "z".repeat(11) + "{Enter}hello 1 2{Enter}abcdefghijklmnopqrstuvwxyz 3 4{Enter}");
+    await s.waitScreen(fonts, (sc) => sc.rowIs(row + 2, echo(full, 0, "0.0000")) &&
+                       sc.rowIs(row + 5, echo("hello", 1, "2.0000")) &&
+                       sc.rowIs(row + 8, echo("abcdefghijklmnopqrstuvwxyz", 3, "4.0000")),
+                       "every key of the burst arrived", 20000);
+    report({ ["full_line_" + name]: figures });
+  } finally {
+    await s.close();
+  }
+}
+
 // A phone held upright, as puppeteer emulates it: a touch screen, no mouse, no key presses.
 const kPhone = { width: 360, height: 740, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
 
@@ -648,6 +690,8 @@ wb.main({
   phone_dosbox: () => onPhone("dosbox"),
   phone_dosboxx_cga: () => onPhone("dosboxx_cga"),
   text_font_dosbox: () => textFont("dosbox"),
+  full_line_dosbox: () => fullLine("dosbox"),
+  full_line_dosboxx_cga: () => fullLine("dosboxx_cga"),
   ...Object.fromEntries(Object.keys(kRunCases).flatMap((c) => Object.keys(kBackends).map((b) =>
     [c + "_" + b, () => runCase(c, b)]))),
 });
