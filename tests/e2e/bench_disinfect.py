@@ -26,7 +26,7 @@ import sys
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "..", "testbench"))
 
 SIZE = int(os.environ.get("BENCH_KB", "300")) * 1024
 

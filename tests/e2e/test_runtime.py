@@ -2,12 +2,9 @@
 error: HPROBE.EXE raises each event with the wrong segment registers and stack in place."""
 
 import os
-import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-
-import dosbench as db  # noqa: E402
-from dosbench import Step  # noqa: E402
+import dosbench as db
+from dosbench import Step
 
 
 # (HPROBE.EXE's letter, the exit code it must end with, what it shows)

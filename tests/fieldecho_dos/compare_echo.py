@@ -10,8 +10,7 @@ import shutil
 import subprocess
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-import dosbench  # noqa: E402
+import dosbench
 
 
 def number(r):

@@ -26,7 +26,7 @@ from dosbench.base import BenchError, cp866
 from dosbench.batch import Step
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-CHECKOUT = os.path.dirname(os.path.dirname(HERE))
+CHECKOUT = os.path.dirname(HERE)
 # The FreeDOS boot floppy lives beside the checkout, not in it: ../shared/freedos.
 FREEDOS_DIR = os.environ.get("E2E_FREEDOS") or os.path.join(os.path.dirname(CHECKOUT), "shared",
                                                              "freedos")
