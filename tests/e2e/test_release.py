@@ -170,9 +170,9 @@ def case_freedos_package_started_through_path():
         expect_equal(os.listdir(os.path.join(d, "WORK")), [], "files in the current folder")
 
 
-README = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "README.md")
-# Each size the README states, as the pattern that finds it, and the built file it is of.
-README_SIZES = [
+FIGURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs", "figures.md")
+# Each size docs/figures.md states, as the pattern that finds it, and the built file it is of.
+FIGURE_SIZES = [
     (r"^\| `DEMO\.EXE` \| ([\d,]+) bytes", lambda: os.path.join(db.BUILD_DOS, "DEMO.EXE")),
     (r"^\| `CGA\.BGI` \| ([\d,]+) bytes", lambda: os.path.join(db.BUILD_DOS, "CGA.BGI")),
     (r"^\| `DEMO\.ZIP` \(release package\) \| ([\d,]+) bytes", lambda: ZIP),
@@ -182,25 +182,25 @@ README_SIZES = [
 ]
 
 
-def case_readme_states_the_built_sizes():
-    # The sizes in README.md's table are those of the files this build wrote, to the byte.
+def case_figures_state_the_built_sizes():
+    # The sizes in docs/figures.md are those of the files this build wrote, to the byte.
     if not os.path.exists(ZIP):
         db.skip("no %s: the build needs zip to write it (Debian: zip)" % ZIP)
-    with open(README, encoding="utf-8") as f:
+    with open(FIGURES, encoding="utf-8") as f:
         text = f.read()
     wrong = []
-    for pattern, path in README_SIZES:
+    for pattern, path in FIGURE_SIZES:
         found = re.findall(pattern, text, re.MULTILINE)
-        expect_equal(len(found), 1, "README.md statements matching %r" % pattern)
+        expect_equal(len(found), 1, "docs/figures.md statements matching %r" % pattern)
         built = os.path.getsize(path())
         if int(found[0].replace(",", "")) != built:
-            wrong.append("%s: README says %s, built %s" % (os.path.basename(path()), found[0], format(built, ",")))
-    expect(not wrong, "README.md's sizes are not the built ones: " + "; ".join(wrong))
+            wrong.append("%s: docs/figures.md says %s, built %s" % (os.path.basename(path()), found[0], format(built, ",")))
+    expect(not wrong, "docs/figures.md's sizes are not the built ones: " + "; ".join(wrong))
 
 
 CASES = [
     case_package_contents,
-    case_readme_states_the_built_sizes,
+    case_figures_state_the_built_sizes,
     case_unpacked_first_and_second_start,
     case_freedos_package_started_through_path,
 ]
