@@ -12,6 +12,7 @@
 // - the status is one of the check's, and true to the disk: "installed" only with the whole
 //   record on it, "cured" only with the stored header and length, and both found clean at the
 //   next start.
+#include <stdlib.h>
 #include <string.h>
 
 #include <map>
@@ -25,6 +26,7 @@
 #include "console/TextConsole.h"
 #include "exeguard/ExeGuard.h"
 #include "exeguard/GuardRecord.h"
+#include "tools/Infect.h"
 
 namespace {
 
@@ -120,19 +122,17 @@ GuardRecord RecordFor(const Bytes& file, uint16_t mask) {
   return record;
 }
 
-void Infect(Bytes& file, bool appending, uint32_t virusSize) {
+// The test infector's infections (tools/Infect.h): a stub behind the file and `bodySize` bytes
+// of body in the load image, or a changed checksum, which leaves the entry segment where it was.
+void InfectProgram(Bytes& file, bool appending, uint32_t bodySize) {
+  const char* error = "";
   if (!appending) {
-    SetWord(file, Mz::kInitialIp, 0x1234);
-    SetWord(file, Mz::kChecksum, 0xBEEF);
+    if (!Infect::ChangeWord(file, "e_csum", error)) abort();
     return;
   }
-  const uint32_t oldSize = uint32_t(file.size());
-  for (uint32_t i = 0; i < virusSize; ++i) file.push_back(uint8_t(0xE9 ^ i));
-  const uint32_t size = oldSize + virusSize;
-  SetWord(file, Mz::kLastPageBytes, size % 512);
-  SetWord(file, Mz::kPages, uint16_t((size + 511) / 512));
-  SetWord(file, Mz::kInitialIp, 0x0003);
-  SetWord(file, Mz::kInitialCs, uint16_t(oldSize / 16 - kHeaderParagraphs));
+  if (!Infect::AppendStub(file, error)) abort();
+  Infect::AppendTail(file, bodySize);
+  Infect::SetPageCounts(file, file.size());
 }
 
 // An MZ header this file could have had: its own load image no longer than the stored length,
@@ -312,7 +312,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (start != 0) {
     loaded = RecordFor(program, uint16_t((data[6] << 8 | data[7]) % 0xFFFF));
     memcpy(program.data() + RecordPlace(program), &loaded, sizeof loaded);
-    if (start >= 2) Infect(program, start == 2, 1 + (data[7] << 4 | data[6] >> 4));
+    if (start >= 2) InfectProgram(program, start == 2, 1 + (data[7] << 4 | data[6] >> 4));
   }
   if (data[17] != 0 && program.size() > data[17] * 8u) program.resize(data[17] * 8u);
   for (size_t p = kFixed; p + 3 <= size; p += 3) {

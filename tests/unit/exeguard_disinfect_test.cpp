@@ -134,8 +134,8 @@ TEST_F(VirusAtStart, AnEntrySegmentNotAboveTheStoredOneLeavesTheFile) {
     void (*infect)();
   } cases[] = {
       {"e_ip and e_csum changed", 0x0000, [] { InfectAtStart(); }},
-      {"e_csum alone", 0x0000, [] { ProgramBytes()[Mz::kChecksum] ^= 1; }},
-      {"e_cs lowered", 0x0010, [] { SetWord(ProgramBytes(), Mz::kInitialCs, 0x000F); }},
+      {"e_csum alone", 0x0000, [] { InfectWord("e_csum"); }},
+      {"e_cs lowered", 0x0010, [] { InfectWord("e_cs"); }},
   };
   for (const Case& c : cases) {
     SetUp();

@@ -14,6 +14,7 @@
 #include "exeguard/GuardInternal.h"
 #include "exeguard/GuardRecord.h"
 #include "platform/host/FakeMachine.h"
+#include "tools/Infect.h"
 
 namespace GuardFixture {
 
@@ -32,12 +33,9 @@ inline const std::string kCopy = "C:\\GAMES\\DEMO.VIR";
 inline Fake::Machine& M() { return Fake::machine(); }
 
 inline uint16_t WordAt(const std::vector<uint8_t>& bytes, size_t offset) {
-  return static_cast<uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
+  return Infect::Word(bytes, offset);
 }
-inline void SetWord(std::vector<uint8_t>& bytes, size_t offset, uint16_t value) {
-  bytes[offset] = value & 0xFF;
-  bytes[offset + 1] = value >> 8;
-}
+using Infect::SetWord;
 
 // A valid MZ header, a body with a recognisable pattern and a zeroed record in the data.
 inline std::vector<uint8_t> MakeProgram(uint32_t size = kProgramSize) {
@@ -59,6 +57,7 @@ inline std::vector<uint8_t> MakeProgram(uint32_t size = kProgramSize) {
                                0};
   for (unsigned i = 0; i < 14; ++i) SetWord(bytes, 2 * i, header[i]);
   for (unsigned i = 28; i < 32; ++i) bytes[i] = 0;
+  bytes[kHeaderParagraphs * 16] = 0x90;  // a nop at the entry, which an infector may step over
   if (size >= kRecordPosition + 35) std::fill_n(bytes.begin() + kRecordPosition, 35, 0);
   return bytes;
 }
@@ -72,24 +71,27 @@ inline void LoadProgram() {
               sizeof(ExeGuard::GuardRecord));
 }
 
-// An appending virus: its code goes at the end, the entry point moves there (e_cs grows).
-inline void InfectAppending(uint32_t virusSize = 1000) {
+// The infections are the test infector's (tools/Infect.h), made on the file in the fake disk.
+// An appending virus: its stub behind the file, the entry and stack pointed at it (e_cs grows),
+// and `bodySize` bytes more of its body inside the load image.
+inline void InfectAppending(uint32_t bodySize = 1000) {
   std::vector<uint8_t>& bytes = ProgramBytes();
-  uint32_t oldSize = static_cast<uint32_t>(bytes.size());
-  for (uint32_t i = 0; i < virusSize; ++i) bytes.push_back(static_cast<uint8_t>(0xE9 ^ i));
-  uint32_t size = oldSize + virusSize;
-  SetWord(bytes, Mz::kLastPageBytes, size % 512);
-  SetWord(bytes, Mz::kPages, (size + 511) / 512);
-  SetWord(bytes, Mz::kInitialIp, 0x0003);
-  SetWord(bytes, Mz::kInitialCs, static_cast<uint16_t>(oldSize / 16 - kHeaderParagraphs));
-  SetWord(bytes, Mz::kInitialSp, 0x0800);
+  const char* error = "";
+  ASSERT_TRUE(Infect::AppendStub(bytes, error)) << error;
+  Infect::AppendTail(bytes, bodySize);
+  Infect::SetPageCounts(bytes, bytes.size());
+}
+
+// One header word changed by the infector ("e_ip", "e_csum" or "e_cs").
+inline void InfectWord(const char* name) {
+  const char* error = "";
+  ASSERT_TRUE(Infect::ChangeWord(ProgramBytes(), name, error)) << name << ": " << error;
 }
 
 // A virus that put itself in front: the entry segment stays where it was.
 inline void InfectAtStart() {
-  std::vector<uint8_t>& bytes = ProgramBytes();
-  SetWord(bytes, Mz::kInitialIp, 0x1234);
-  SetWord(bytes, Mz::kChecksum, 0xBEEF);
+  InfectWord("e_ip");
+  InfectWord("e_csum");
 }
 
 inline std::vector<uint8_t> Header(const std::vector<uint8_t>& bytes) {
