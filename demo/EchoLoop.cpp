@@ -7,16 +7,18 @@
 
 namespace Demo {
 
+namespace {
+constexpr CountedText kPrompt("Строка, целое, вещественное: ");
+static_assert(kPrompt.length == 29);
+
+// The loop's variables live for the whole run; the integer and the real start at 0 with the
+// program.
 CountedString InputLine;
 uint8_t EscPressed;
 int16_t ScanPos;
 CountedString WordField;
 int16_t IntValue;
 Float48 RealValue;
-
-namespace {
-constexpr CountedText kPrompt("Строка, целое, вещественное: ");
-static_assert(kPrompt.length == 29);
 }  // namespace
 
 void EchoLoop() {

@@ -43,8 +43,8 @@ void WaitKeyBlinking() {
   const bool twoBits = driver == Graph::kCga && mode < Graph::kCgaHi;
   const uint8_t* image = twoBits ? CursorImage2Bit : CursorImage1Bit;
   const uint16_t size = twoBits ? sizeof CursorImage2Bit : sizeof CursorImage1Bit;
-  int16_t x = int16_t((CursorShiftColumn + column - 1) * kCellPixels);
-  int16_t y = int16_t((CursorShiftRow + row - 1) * kCellPixels + kBarDrop);
+  int16_t x = int16_t((column - 1) * kCellPixels);
+  int16_t y = int16_t((row - 1) * kCellPixels + kBarDrop);
   // The image goes on and off in pairs, so whichever wait the key ends the screen is restored.
   do {
     Graph::PutImage(x, y, image, size, Graph::kXorPut);

@@ -5,10 +5,6 @@
 
 namespace GraphInput {
 
-// Added to the cursor's column and row before the bar's pixel position is worked out.
-constexpr uint8_t CursorShiftColumn = 0;
-constexpr uint8_t CursorShiftRow = 0;
-
 // 8x8 images in the library's layout (width - 1, height - 1, then the rows from the top): for
 // one bit a pixel the bar is rows 5 and 6, for two bits rows 6 and 7 in colour 3.
 extern const uint8_t CursorImage1Bit[12];

@@ -149,8 +149,6 @@ void Character(uint8_t c) {
 
 }  // namespace
 
-uint8_t InsertModeOn() { return InsertMode; }
-
 void ReadLine(CountedString& line, uint8_t& escPressed) {
   text = &line;
   startColumn = BiosConsole::BiosCursorColumn();

@@ -12,9 +12,8 @@ namespace GraphInput {
 // nothing more. The line holds every character as typed; on the screen a Tab takes the blanks
 // to the next multiple of 8 columns and BEL, BS, LF and CR show as ^G, ^H, ^J and ^M. A
 // character that would make the line's cells reach the row's last column is refused with a bell.
+// Typed characters are inserted at the program's start; Ins switches to overwriting and back,
+// and the mode carries from one line to the next.
 void ReadLine(CountedString& line, uint8_t& escPressed);
-
-// 1 while typed characters are inserted, 0 while they overwrite; Ins switches, for the run.
-uint8_t InsertModeOn();
 
 }  // namespace GraphInput

@@ -14,26 +14,31 @@ namespace {
 const std::string kPrompt = "Строка, целое, вещественное: ";
 constexpr uint16_t kEsc = 0x011B;
 
+void Start() {
+  Fake::Reset();
+  CgaScreen::Enter(Graph::kCgaHi);
+  TextConsole::OpenText();
+}
+
+// Types each line with Enter, then the tail, then Esc, and runs the loop to its end: it returns
+// only once Esc has ended it.
+std::string RunLoop(const std::vector<std::string>& lines, const std::string& tail = "") {
+  for (const std::string& line : lines) Fake::TypeText(line + "\r");
+  Fake::TypeText(tail);
+  Fake::TypeKey(kEsc);
+  Demo::EchoLoop();
+  EXPECT_TRUE(Fake::machine().keys.empty());
+  return Fake::machine().stdoutBytes;
+}
+
 class EchoLoopTest : public ::testing::Test {
  protected:
+  // The loop keeps its integer and real for the whole run, and this process may have run it
+  // before: a line of two zeros leaves them as the program's start has them.
   void SetUp() override {
-    Fake::Reset();
-    CgaScreen::Enter(Graph::kCgaHi);
-    TextConsole::OpenText();
-    Demo::IntValue = 0;
-    Demo::RealValue = Float48{};
-    Demo::WordField.length = 0;
-    Demo::InputLine.length = 0;
-  }
-  // Types each line with Enter, then the tail (Esc by default), and runs the loop to its end.
-  std::string Run(const std::vector<std::string>& lines, const std::string& tail = "") {
-    for (const std::string& line : lines) Fake::TypeText(line + "\r");
-    Fake::TypeText(tail);
-    Fake::TypeKey(kEsc);
-    Demo::EchoLoop();
-    EXPECT_TRUE(Fake::machine().keys.empty());
-    EXPECT_NE(Demo::EscPressed, 0);
-    return Fake::machine().stdoutBytes;
+    Start();
+    RunLoop({"x 0 0"});
+    Start();
   }
 };
 
@@ -43,15 +48,21 @@ std::string Pass(const std::string& line, const std::string& echo) {
   return kPrompt + line + "\r\n\r\n" + echo + "\r\n";
 }
 
+// The first test of this file, and under CTest alone in its process: the loop has not run
+// before, as at the program's start.
+TEST(EchoLoopAtStart, TheFirstLineShowsTheNumbersAsZero) {
+  Start();
+  EXPECT_EQ(RunLoop({"abc"}), Pass("abc", "abc         0    0.0000") + kPrompt);
+}
+
 TEST_F(EchoLoopTest, EscAtOnceWritesOnlyThePrompt) {
-  EXPECT_EQ(Run({}), kPrompt);
+  EXPECT_EQ(RunLoop({}), kPrompt);
   EXPECT_EQ(Fake::machine().cursorRow, 0);
   EXPECT_EQ(Fake::machine().cursorColumn, 29) << "the line was to start at column 30";
 }
 
 TEST_F(EchoLoopTest, EscAfterTypingDropsTheLine) {
-  EXPECT_EQ(Run({}, "abc 12"), kPrompt + "abc 12");
-  EXPECT_EQ(Demo::IntValue, 0);
+  EXPECT_EQ(RunLoop({}, "abc 12"), kPrompt + "abc 12");
 }
 
 // One run of many lines; each echo shows the numbers the line holds, or those of earlier lines.
@@ -81,25 +92,25 @@ TEST_F(EchoLoopTest, EchoesWordIntegerAndRealInFixedColumns) {
     lines.push_back(c.line);
     expected += Pass(c.line, c.echo);
   }
-  EXPECT_EQ(Run(lines), expected + kPrompt);
+  EXPECT_EQ(RunLoop(lines), expected + kPrompt);
 }
 
+// After a line that sets both numbers, a line that ends before a field, or whose integer is not
+// valid, leaves the real as it was: the scan stopped there.
 TEST_F(EchoLoopTest, TheScanStopsAtTheEndOfTheLineOrAtAnInvalidInteger) {
   struct Case {
     const char* line;
-    int16_t scanPos;
-    int wordLength;
+    const char* echo;
   } cases[] = {
-      {"abc", 0, 3},
-      {"   ", 0, 0},
-      {"x 12abc 3", -8, 1},
+      {"abc", "abc         7    2.5000"},
+      {"   ", "         7    2.5000"},
+      {"x 12abc 3", "x         0    2.5000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     SetUp();
-    Run({c.line});
-    EXPECT_EQ(Demo::ScanPos, c.scanPos);
-    EXPECT_EQ(Demo::WordField.length, c.wordLength);
+    EXPECT_EQ(RunLoop({"a 7 2.5", c.line}),
+              Pass("a 7 2.5", "a         7    2.5000") + Pass(c.line, c.echo) + kPrompt);
   }
 }
 
@@ -117,7 +128,7 @@ TEST_F(EchoLoopTest, AnEditedLineIsEchoedAsItEndsNotAsTyped) {
 
 TEST_F(EchoLoopTest, TheLineBehindThePromptHoldsFiftyCharacters) {
   const std::string fifty(50, 'w');
-  EXPECT_EQ(Run({std::string(60, 'w')}), Pass(fifty, fifty + "         0    0.0000") + kPrompt)
+  EXPECT_EQ(RunLoop({std::string(60, 'w')}), Pass(fifty, fifty + "         0    0.0000") + kPrompt)
       << "each refused character rings the speaker's bell, and nothing of it reaches the console";
   EXPECT_EQ(Fake::machine().bells, 10);
 }

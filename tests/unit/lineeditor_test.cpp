@@ -12,9 +12,6 @@
 
 namespace {
 
-// Read before any test runs, while the module still has its value from the program's start.
-const uint8_t kInsertModeAtStart = GraphInput::InsertModeOn();
-
 constexpr uint8_t kStartColumn = 30;  // behind the echo loop's prompt
 constexpr uint8_t kRow = 3;
 
@@ -67,6 +64,7 @@ class LineEditorTest : public ::testing::Test {
     Fake::Reset();
     CgaScreen::Enter(mode);
     TextConsole::OpenText();
+    screenMode = mode;
     startColumn = column;
     Fake::machine().cursorRow = kRow - 1;
     Fake::machine().cursorColumn = column - 1;
@@ -83,14 +81,25 @@ class LineEditorTest : public ::testing::Test {
             Fake::machine().cursorColumn + 1 - startColumn};
   }
 
-  // Sets the mode through the editor itself: Ins, then Esc, on a row of its own.
+  // Whether typed characters are inserted, as a user finds out: a character typed over the
+  // start of a line either goes in front of it or replaces its first character.
+  bool Inserting() {
+    Start(Graph::kCgaHi, kStartColumn);
+    const std::string line = Read("ab{H}x{ESC}").line;
+    EXPECT_TRUE(line == "xab" || line == "xb") << line;
+    return line == "xab";
+  }
+
+  // Sets the mode through the editor itself (Ins, then Esc), then starts again where Start
+  // last put the line, with the screen and the console as Start leaves them.
   void SetInsertMode(uint8_t on) {
-    if (GraphInput::InsertModeOn() == on) return;
-    for (uint16_t key : Keys("{INS}{ESC}")) Fake::TypeKey(key);
-    CountedString line;
-    uint8_t esc;
-    GraphInput::ReadLine(line, esc);
-    ASSERT_EQ(GraphInput::InsertModeOn(), on);
+    const int16_t mode = screenMode;
+    const uint8_t column = startColumn;
+    if (Inserting() != bool(on)) {
+      Read("{INS}{ESC}");
+      ASSERT_EQ(Inserting(), bool(on));
+    }
+    Start(mode, column);
   }
 
   // The row from the start column: the text the screen shows there.
@@ -100,10 +109,13 @@ class LineEditorTest : public ::testing::Test {
 
   std::vector<std::string> Writes() const { return Fake::machine().stdoutWrites; }
 
+  int16_t screenMode = Graph::kCgaHi;
   uint8_t startColumn = kStartColumn;
 };
 
-TEST(InsertMode, IsOnAtTheProgramsStart) { EXPECT_EQ(kInsertModeAtStart, 1); }
+// The first test of this file, and under CTest alone in its process: the editor has read no
+// line before, as at the program's start.
+TEST_F(LineEditorTest, InsertsAtTheProgramsStart) { EXPECT_TRUE(Inserting()); }
 
 TEST_F(LineEditorTest, EditingKeys) {
   struct Case {
