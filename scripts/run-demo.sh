@@ -38,30 +38,8 @@ scratch="$(mktemp -d "${TMPDIR:-/tmp}/demo-run-XXXXXX")"
 trap 'rm -rf "$scratch"' EXIT
 cp "$dos/DEMO.EXE" "$dos/CGA.BGI" "$scratch/"
 conf="$scratch/dosbox.conf"
-cat > "$conf" <<CONF
-[sdl]
-fullscreen=false
-output=surface
-windowresolution=original
-[dosbox]
-machine=svga_s3
-[render]
-aspect=false
-scaler=none
-[cpu]
-cycles=max
-[mixer]
-nosound=true
-[speaker]
-pcspeaker=false
-[sblaster]
-sbtype=none
-[gus]
-gus=false
-[midi]
-mpu401=none
-[dos]
-keyboardlayout=none
+cp scripts/dosbox.conf "$conf"
+cat >> "$conf" <<AUTOEXEC
 [autoexec]
 mount C "$scratch"
 C:
@@ -70,6 +48,6 @@ C:
 keyb none 866 >NUL
 cls
 DEMO.EXE
-CONF
+AUTOEXEC
 echo "DOSBox runs a scratch copy in $scratch (DEMO.EXE rewrites itself there; removed when DOSBox ends)."
 dosbox -conf "$conf" >/dev/null 2>&1 || true

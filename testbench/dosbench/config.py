@@ -1,48 +1,21 @@
-"""The DOSBox configuration of every session: fast and quiet, nothing read from the user's own
-files, and an [autoexec] section that mounts the session's folders and runs its batch."""
+"""The DOSBox configuration of every session: the project's one configuration
+(scripts/dosbox.conf: fast and quiet, nothing read from the user's own files), and an
+[autoexec] section that mounts the session's folders and runs its batch."""
 
-CONF = """\
-[sdl]
-fullscreen=false
-output=surface
-windowresolution=original
-usescancodes=true
-waitonerror=false
-[dosbox]
-machine=svga_s3
-[render]
-frameskip=0
-aspect=false
-scaler=none
-[cpu]
-core=auto
-cycles=max
-[mixer]
-nosound=true
-[speaker]
-pcspeaker=false
-tandy=off
-disney=false
-[sblaster]
-sbtype=none
-oplmode=none
-[gus]
-gus=false
-[midi]
-mpu401=none
-mididevice=none
-[dos]
-keyboardlayout=none
-[autoexec]
-"""
+import os
+import re
+
+CONF_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "dosbox.conf")
+
+with open(CONF_FILE, encoding="ascii") as f:
+    CONF = f.read() + "[autoexec]\n"
+
+DEFAULT_MACHINE = re.search(r"^machine=(\S+)$", CONF, re.M).group(1)
 
 
 def mount(letter, path, cdrom=False):
     """The autoexec line that shows the host folder path as drive letter."""
     return "mount %s \"%s\"%s" % (letter, path, " -t cdrom" if cdrom else "")
-
-
-DEFAULT_MACHINE = "svga_s3"
 
 
 def session_conf(ctl_dir, d_dir, cdrom=False, extra_mounts=(), machine=DEFAULT_MACHINE):
