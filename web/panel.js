@@ -1,12 +1,11 @@
 // The page's controls and what it shows beside the screen: the next run's infection and switches,
 // drive C's files, DEMO.EXE's header and protection record in hex against the file as built, one
-// English sentence for what the program shows, and the downloads. Works through window.demo
-// (demo.js), as a tool would.
-"use strict";
+// English sentence for what the program shows (from the program's own table of statuses), and
+// the downloads.
+import { facts } from "./facts.js";
+import { kStatuses } from "./program.js";
 
-(function () {
-  const demo = window.demo;
-  if (!demo || demo.program !== "DEMO.EXE") return;
+export function setupPanel({ machine, watch, keyboard, screen, say: sayState }) {
   const $ = (id) => document.getElementById(id);
   document.body.classList.add("with-panel");
 
@@ -14,34 +13,27 @@
 
   const infect = $("infect");
   const switches = [...document.querySelectorAll("#switches input")];
-  const buttons = [$("run-again"), $("reset")];
-  function busy(promise) {
-    for (const b of buttons) b.disabled = true;
-    promise.catch(() => {}).then(() => { for (const b of buttons) b.disabled = false; });
+  // A click is taken at once: whatever the keyboard still had to send is dropped, the old
+  // screen dims and the line says what comes, before the old machine is even stopped.
+  function begin(what) {
+    keyboard.clear();
+    screen.setSwitching(true);
+    sayState(machine.ci ? "Stopping the run; " + what + "…" : "The emulator is still loading; " + what + " once it runs…");
   }
   $("run-again").addEventListener("click", () => {
     const plan = { infect: infect.value, switches: switches.filter((s) => s.checked).map((s) => s.value) };
-    // An infection is made once, before the run it was chosen for.
-    infect.value = "";
-    busy(demo.run(plan));
+    // An infection is made once, before the run it was chosen for: the menu goes back to "no
+    // infection" once that run has started.
+    begin("then the next run starts");
+    machine.nextRun(plan).then(() => { if (infect.value === plan.infect) infect.value = ""; }, () => {});
   });
-  $("reset").addEventListener("click", () => busy(demo.reset()));
+  $("reset").addEventListener("click", () => {
+    begin("then a run on the files as built starts");
+    machine.reset().catch(() => {});
+  });
 
   // ---- What the Russian means ---------------------------------------------------------------
 
-  const kStatusMeaning = {
-    0: "No virus found: the file's header is the one its protection record holds.",
-    1: "File protection installed (first start): the program wrote its 35-byte record into DEMO.EXE.",
-    "-1": "Virus removed with the user's consent: the header and the length as installed are back.",
-    "-2": "Virus removed automatically, without a question (/NOQUERY or /NOALARM).",
-    "-3": "Checking blocked by the /NOANTI switch: the file was not even opened.",
-    "-4": "The virus sits at the start of the file, so it cannot be removed: the file is left as it is.",
-    "-5": "Error writing the key: the protection is not installed (the next start tries again).",
-    "-6": "File write error while removing the virus: the file could not be repaired.",
-    "-7": "The program's file cannot be read: no check was made.",
-    "-8": "Virus not removed, as the user chose (the answer N): the file is left as it is.",
-    "-9": "The protection record is damaged: copy the program anew (nothing was changed).",
-  };
   const kDialogueMeaning = {
     alarm: "The alarm: \"File C:\\DEMO.EXE is infected with a virus!\" (and the bell).",
     question: "The alarm, \"File C:\\DEMO.EXE is infected with a virus!\", and the question \"Remove the " +
@@ -51,13 +43,16 @@
   };
   const meaning = $("meaning");
   function say(text) { meaning.textContent = text || ""; }
-  demo.on("run-start", () => say(""));
-  demo.on("dialogue", (d) => { if (d) say(kDialogueMeaning[d]); });
-  demo.on("status", (s) => say("The status line: " + kStatusMeaning[s]));
-  demo.on("run-end", (run) => {
+  machine.on("run-start", () => say(""));
+  watch.on("dialogue", (d) => { if (d) say(kDialogueMeaning[d]); });
+  watch.on("status", (s) => say(s === null ? "" : "The status line: " + kStatuses.get(s).english));
+  machine.on("exit", (run) => {
     if (run.status === null && run.plan.switches.includes("/?"))
       say("The usage text: the program's switches (/NOANTI, /NOQUERY, /NOALARM, /NOCOPY) and what each " +
           "does; with /? nothing is opened or changed.");
+    else if (run.exitCode === 252 && run.status === null)
+      say("\"This program needs an 80386 processor or newer\": the CPU chosen is older, so the program " +
+          "ended at once and changed nothing (exit code 252).");
   });
 
   // ---- Drive C as bytes ---------------------------------------------------------------------
@@ -65,6 +60,7 @@
   const kWords = ["e_magic", "e_cblp", "e_cp", "e_crlc", "e_cparhdr", "e_minalloc", "e_maxalloc", "e_ss",
                   "e_sp", "e_csum", "e_ip", "e_cs", "e_lfarlc", "e_ovno"];
   const kRecordParts = [["stored header, masked", 28], ["stored length", 4], ["installed", 1], ["mask word", 2]];
+  console.assert(kRecordParts.reduce((n, [, c]) => n + c, 0) === facts.record.length, "the record's parts");
   const hex = (b) => b.toString(16).toUpperCase().padStart(2, "0");
   const el = (tag, attrs = {}, ...children) => {
     const e = document.createElement(tag);
@@ -97,7 +93,7 @@
     box.append(table);
     if (recordOffset !== null) {
       const record = el("div", { class: "record" });
-      record.append(el("div", {}, "Protection record, 35 bytes at " + recordOffset.toString(16).toUpperCase() + "h:"));
+      record.append(el("div", {}, "Protection record, " + facts.record.length + " bytes at " + recordOffset.toString(16).toUpperCase() + "h:"));
       let at = recordOffset;
       for (const [part, count] of kRecordParts) {
         record.append(el("div", { "data-part": part }, el("span", { class: "part" }, part), bytesOf(file, built, at, count)));
@@ -111,7 +107,7 @@
   let urls = [];
   function showDrive(drive) {
     if (!drive) return;
-    const built = demo.asBuilt.get("DEMO.EXE");
+    const built = machine.asBuilt.get("DEMO.EXE");
     const list = $("file-list");
     list.replaceChildren(el("tr", {}, el("th", {}, "C:\\"), el("th", {}, "bytes")));
     const names = [...drive.keys()].sort();
@@ -120,7 +116,7 @@
     const panels = $("hex");
     panels.replaceChildren();
     for (const name of ["DEMO.EXE", "DEMO.VIR"])
-      if (drive.has(name)) panels.append(filePanel(name, drive.get(name), built, demo.recordOffset));
+      if (drive.has(name)) panels.append(filePanel(name, drive.get(name), built, facts.record.offset));
     for (const url of urls) URL.revokeObjectURL(url);
     urls = [];
     const links = $("current-files");
@@ -132,9 +128,9 @@
       links.append(el("a", { href: url, download: name }, name), " ");
     }
   }
-  demo.on("drive", showDrive);
-  showDrive(demo.drive);
+  machine.on("drive", showDrive);
+  showDrive(machine.drive);
   // The release package, where the site holds it.
   fetch("DEMO.ZIP", { method: "HEAD", cache: "no-store" })
     .then((r) => { if (r.ok) $("zip").hidden = false; }).catch(() => {});
-})();
+}

@@ -1,35 +1,26 @@
 // Typing on a phone or a tablet. A touch keyboard never opens over a canvas and sends its text
 // as input and composition events rather than key presses, so a tap on the screen focuses a
 // text field instead, whose text goes to the program through the page's keyboard path
-// (window.demo.keys, web/demo.js), and a row of buttons gives the keys a touch keyboard lacks.
-"use strict";
+// (keyboard.js), and a row of buttons gives the keys a touch keyboard lacks.
 
-(function () {
+export function setupTouch({ keyboard, canvas }) {
   const bar = document.getElementById("touch");
   const field = document.getElementById("typing");
   const note = document.getElementById("typing-note");
-  const canvas = document.getElementById("screen");
-  if (!bar || !window.demo) return;
-  const keys = window.demo.keys;
+  if (!bar) return;
 
   // Phone keyboards put typographic marks for the plain ones they show; DOS has only the plain.
   const kPlain = { "\u2018": "'", "\u2019": "'", "\u201a": "'", "\u201c": '"', "\u201d": '"', "\u201e": '"',
                    "\u00ab": '"', "\u00bb": '"', "\u2013": "-", "\u2014": "-", "\u2212": "-", "\u2026": "...",
                    "\u00a0": " ", "\u2009": " ", "\u202f": " " };
 
-  let running = false;
-  window.demo.ready.then(() => { running = true; }, () => {});
-
-  // The text goes out one character at a time, in order; what DOS has no code for is named
-  // under the field rather than lost without a word.
+  // The text goes out one character at a time, in order (keys typed while the emulator loads
+  // wait for it); what DOS has no code for is named under the field rather than lost without a
+  // word.
+  const plain = (text) => [...text.normalize("NFC")].map((ch) => kPlain[ch] || ch).join("");
   function forward(text) {
     if (!text) return;
-    if (!running) {
-      note.textContent = "Not typed: the emulator is not running yet.";
-      return;
-    }
-    const plain = [...text.normalize("NFC")].map((ch) => kPlain[ch] || ch).join("");
-    const left = keys.text(plain);
+    const left = keyboard.text(plain(text));
     note.textContent = left ? "Not typed (DOS has no code for it): " + left : "";
   }
 
@@ -49,13 +40,14 @@
   field.addEventListener("input", (event) => {
     if (!composing && !event.isComposing) flush();
   });
-  // A paste keeps its line breaks, as Enter: a text field would drop them.
+  // A paste keeps its line breaks, as Enter: a text field would drop them. It goes out as a
+  // paste, with its progress and a way to cancel it.
   field.addEventListener("paste", (event) => {
     const text = event.clipboardData && event.clipboardData.getData("text/plain");
     if (typeof text !== "string") return;
     event.preventDefault();
     flush();
-    forward(text);
+    keyboard.paste(plain(text));
   });
 
   // A tap on the screen opens the device's keyboard; a mouse click keeps focusing the screen.
@@ -84,7 +76,7 @@
   function act(button) {
     // What is still being composed comes first: it was typed before the button was pressed.
     if (field.value) flush();
-    if (button.dataset.key) keys.press(button.dataset.key);
+    if (button.dataset.key) keyboard.press(button.dataset.key);
     else forward(button.dataset.text);
   }
   for (const button of bar.querySelectorAll("button")) {
@@ -106,4 +98,4 @@
 
   // Shown where a touch screen is (the style sheet asks), and wherever a touch arrives.
   window.addEventListener("touchstart", () => document.body.classList.add("touched"), { once: true, passive: true });
-})();
+}

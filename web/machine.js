@@ -1,0 +1,319 @@
+// The emulated PC: its runs, drive C between them, and the restart after a trap of the emulator.
+//
+// Drive C is kept between runs, as a PC keeps its disk: each run starts a fresh emulator on the
+// files the last one left (read back from it when it is stopped). A run is a plan: the test
+// virus's infection made at the DOS prompt first, then the program with its switches.
+//
+// Events: "loading" (text), "run-start" (run), "ready" (run), "frame-size" ([w, h]), "frame"
+// ({ rgb, rgba }), "stdout" ({ run, text }), "exit" (run, with its exit code), "drive" (Map),
+// "trap" (message), "failed" (message).
+import { Emitter } from "./emitter.js";
+
+// What a run may do before and with the program: the infector's command (tools/infect_dos.cpp,
+// run at the DOS prompt as a user would) and the program's switches, each from a fixed list.
+const kTool = "TOOLS/INFECT.EXE";
+export const kInfections = ["append", "word e_ip", "word e_csum", "tail 3000"];
+export const kSwitches = ["/NOANTI", "/NOQUERY", "/NOALARM", "/NOCOPY", "/?"];
+
+function checkedPlan(plan) {
+  const infect = plan && kInfections.includes(plan.infect) ? plan.infect : "";
+  const switches = ((plan && plan.switches) || []).filter((s) => kSwitches.includes(s));
+  return { infect, switches };
+}
+
+// INFECT.EXE MODE FILE [ARGUMENT], e.g. "word e_ip" on DEMO.EXE.
+function infectCommand(how) {
+  const [mode, ...rest] = how.split(" ");
+  return [kTool.replace("/", "\\"), mode, "DEMO.EXE", ...rest].join(" ");
+}
+
+export const backendNames = { dosbox: "DOSBox", "dosbox-x": "DOSBox-X" };
+
+const withTimeout = (promise, ms) =>
+  Promise.race([promise, new Promise((resolve, reject) => setTimeout(() => reject(new Error("timed out")), ms))]);
+
+const kMaxRestarts = 3;
+// How long a stopped emulator may take to end before its worker is ended for it. DOSBox takes
+// its exit message only between two slices of emulation, and while a program waits in the BIOS
+// (DEMO.EXE at its prompt) none ends for about three seconds.
+const kExitGraceMs = 100;
+
+export class Machine extends Emitter {
+  constructor({ emulator, machine, cputype, program }) {
+    super();
+    this.emulator = emulator;
+    this.machine = machine;
+    this.cputype = cputype;
+    this.program = program;
+    this.exitMark = program + " ended with exit code ";
+    this.asBuilt = null;  // Map: the files as this folder serves them
+    this.drive = null;    // Map: drive C as the last run left it
+    this.ci = null;       // the running emulator
+    this.run = null;      // the current run
+    this.traps = [];
+    this.timings = { start: performance.now(), ready: null };
+    this.stdoutTail = "";
+    this.readings = new WeakMap();
+    this.loaded = null;   // resolves once the files are fetched
+    this.queued = null;   // a run asked for while loading: it starts once the first one runs
+  }
+
+  get backendName() {
+    return backendNames[this.emulator];
+  }
+
+  // The exit code reaches us as a line on standard output. DOS keeps it only for IF ERRORLEVEL,
+  // which tests "at least" and, in these shells, only the low 8 bits of its number: the tens
+  // are found first, then the last digit, each test overriding the one before. (An autoexec of
+  // a few hundred lines stops the emulator.) The line also stays on the DOS screen, so it is
+  // worded for the person at the page.
+  #exitCodeBatch() {
+    const lines = ["set D=", "set U=0"];
+    for (let d = 1; d <= 25; ++d) lines.push("if errorlevel " + 10 * d + " set D=" + d);
+    for (let u = 1; u <= 9; ++u) {
+      const test = "if errorlevel %D%" + u + " set U=" + u;
+      lines.push(u <= 5 ? test : 'if not "%D%"=="25" ' + test);
+    }
+    lines.push("echo " + this.exitMark + "%D%%U%", "set D=", "set U=");
+    return lines.join("\n");
+  }
+
+  #configuration(plan) {
+    const dosbox = this.emulator === "dosbox";
+    const cpu = ["[cpu]", "cycles=max"];
+    // The older CPU types exist only on the interpreting core.
+    if (this.cputype) cpu.push("core=normal", "cputype=" + this.cputype);
+    const command = [this.program, ...plan.switches].join(" ");
+    // The commands of a run are shown at the prompt, so that the visitor sees what was typed.
+    const shown = (line) => (this.program === "DEMO.EXE" ? ["@echo on", line, "@echo off"] : [line]);
+    return [
+      "[sdl]", "autolock=false",
+      "[dosbox]", "machine=" + this.machine,
+      ...cpu,
+      "[mixer]", "nosound=true",
+      "[speaker]", "pcspeaker=false",
+      "[sblaster]", "sbtype=none",
+      "[gus]", "gus=false",
+      "[dos]", "keyboardlayout=none",
+      "[autoexec]",
+      "@echo off",
+      "mount c .",
+      "c:",
+      // The Russian screen font for text mode (code page 866) and no keyboard layout: keys
+      // arrive as the US layout sends them, which is what the page's keyboard path sends.
+      // DOSBox-X's CGA never returns from a code page change (keyb, chcp), as a CGA's font is
+      // in its ROM: there the text-mode Russian stays in the emulator's CP437 font.
+      ...(dosbox ? ["keyb none 866 >NUL"] : []),
+      // DOSBox-X's WebAssembly build traps now and then ("unreachable") when its shell's CLS
+      // clears the screen right after the mount (19 of 750 loads with it, none of 400 without):
+      // there its welcome text is scrolled away instead.
+      ...(dosbox ? ["cls"] : Array(25).fill("echo.")),
+      ...(plan.infect ? shown(infectCommand(plan.infect)) : []),
+      ...shown(command),
+      this.#exitCodeBatch(),
+      "echo on",
+      "",
+    ].join("\n");
+  }
+
+  async #fetchFile(name) {
+    const response = await fetch(name, { cache: "no-store" });
+    if (!response.ok) throw new Error(name + ": " + response.status + " " + response.statusText);
+    return new Uint8Array(await response.arrayBuffer());
+  }
+
+  async #fetchDrive() {
+    const names = ["DEMO.EXE", "CGA.BGI"];
+    if (!names.includes(this.program)) names.push(this.program);
+    const files = new Map();
+    for (const name of names) files.set(name, await this.#fetchFile(name));
+    if (this.program === "DEMO.EXE") files.set(kTool, await this.#fetchFile("INFECT.EXE"));
+    return files;
+  }
+
+  // Every file of an emulator's drive C, one read at a time (each emulator takes one at a
+  // time). An emulator stopped or dead in the middle of a read never answers it: the read
+  // gives up, so that the next one, of the next emulator, is not held up behind it.
+  readDrive(from) {
+    const next = (this.readings.get(from) || Promise.resolve()).then(() => withTimeout(this.#readDriveNow(from), 10000));
+    this.readings.set(from, next.catch(() => {}));
+    return next;
+  }
+  async #readDriveNow(from) {
+    const files = new Map();
+    const walk = async (node, prefix) => {
+      for (const child of node.nodes || []) {
+        const name = prefix + child.name;
+        if (name === ".jsdos") continue;  // the emulator's own configuration
+        if (child.nodes) await walk(child, name + "/");
+        else files.set(name, await from.fsReadFile(name));
+      }
+    };
+    await walk(await from.fsTree(), "");
+    return files;
+  }
+
+  // Reads drive C back from the running emulator and tells who shows it.
+  async refreshDrive(r) {
+    const source = this.ci;
+    if (!source) return;
+    const files = await this.readDrive(source);
+    if (this.run === r && this.ci === source) {
+      this.drive = files;
+      this.emit("drive", files);
+    }
+  }
+
+  // Ends an emulator without waiting on it: the exit message first, then its worker.
+  #end(old) {
+    const ended = withTimeout(old.exit(), kExitGraceMs);
+    ended.catch(() => {
+      if (old.transport && typeof old.transport.exit === "function") old.transport.exit();
+    });
+  }
+
+  // Stops the running emulator; drive C keeps what it holds now (unless it has died).
+  async #stop() {
+    const old = this.ci;
+    const oldRun = this.run;
+    this.ci = null;
+    if (!old) return;
+    this.emit("stopping", oldRun);
+    if (!oldRun.trapped) {
+      try {
+        this.drive = await this.readDrive(old);
+      } catch (error) {
+        console.error("drive C could not be read back: " + error.message);
+      }
+    }
+    this.#end(old);
+  }
+
+  #newRun(plan, restarts) {
+    const r = {
+      plan, restarts, startDrive: this.drive, exitCode: null, status: null, dialogue: null,
+      trapped: false, text: "", typed: 0,
+    };
+    r.ready = new Promise((resolve, reject) => { r.resolveReady = resolve; r.rejectReady = reject; });
+    r.exited = new Promise((resolve) => { r.resolveExit = resolve; });
+    r.ready.catch(() => {});
+    return r;
+  }
+
+  // Starts a run: the plan's commands on drive C as it is now.
+  async #start(plan, restarts = 0) {
+    const r = this.#newRun(checkedPlan(plan), restarts);
+    this.run = r;
+    this.emit("run-start", r);
+    const init = [this.#configuration(r.plan)];
+    for (const [name, contents] of this.drive) init.push({ path: name, contents: contents.slice() });
+    const emu = window.emulators;
+    let started;
+    try {
+      started = await (this.emulator === "dosbox-x" ? emu.dosboxXWorker(init) : emu.dosboxWorker(init));
+    } catch (error) {
+      if (this.run === r) this.emit("failed", error.message);
+      r.rejectReady(error);
+      return r.ready;
+    }
+    if (this.run !== r) {  // superseded while it started
+      this.#end(started);
+      return r.ready;
+    }
+    this.ci = started;
+    const events = started.events();
+    events.onFrameSize((w, h) => { if (this.run === r) this.emit("frame-size", [w, h]); });
+    events.onFrame((rgb, rgba) => { if (this.run === r) this.emit("frame", { rgb, rgba, run: r }); });
+    events.onStdout((text) => { if (this.run === r) this.#onStdout(r, text); });
+    this.emit("frame-size", [started.width(), started.height()]);
+    if (this.timings.ready === null) this.timings.ready = performance.now();
+    this.emit("ready", r);
+    r.resolveReady();
+    return r.ready;
+  }
+
+  #onStdout(r, text) {
+    this.stdoutTail = (this.stdoutTail + text).slice(-200);
+    r.text = (r.text + text).slice(-2000);
+    this.emit("stdout", { run: r, text });
+    const at = r.text.lastIndexOf(this.exitMark);
+    const found = at >= 0 && r.text.slice(at + this.exitMark.length).match(/^(\d+)\r?\n/);
+    if (found && r.exitCode === null) {
+      r.exitCode = Number(found[1]);
+      r.text = r.text.slice(at + this.exitMark.length);
+      this.refreshDrive(r).catch((error) => console.error(error)).then(() => {
+        this.emit("exit", r);
+        r.resolveExit(r.exitCode);
+      });
+    }
+  }
+
+  // The first run on the files as built.
+  start() {
+    this.emit("loading", "Loading " + this.backendName + "…");
+    const emu = window.emulators;
+    // Everything the emulator loads comes from this folder; its default is another host.
+    emu.pathPrefix = new URL(".", location.href).href;
+    this.loaded = this.#fetchDrive().then((files) => {
+      this.asBuilt = files;
+      this.drive = new Map(files);
+      this.emit("drive", this.drive);
+    });
+    this.firstRun = this.loaded.then(() => this.#start({}));
+    this.firstRun.catch((error) => this.emit("failed", error.message));
+    return this.firstRun;
+  }
+
+  // A run of the page's controls: the current emulator stops, drive C as it left it. Asked for
+  // while the first run still loads, it waits for it (the last such wish counts).
+  async nextRun(plan) {
+    if (!this.ci && this.run && !this.run.trapped && this.run.exitCode === null) {
+      const wish = {};
+      this.queued = wish;
+      await this.run.ready.catch(() => {});
+      if (this.queued !== wish) return this.run.ready;
+      this.queued = null;
+    }
+    await this.#stop();
+    return this.#start(plan);
+  }
+
+  async reset() {
+    await this.#stop();
+    this.drive = new Map(this.asBuilt);
+    this.emit("drive", this.drive);
+    return this.#start({});
+  }
+
+  // DOSBox-X's WebAssembly build now and then traps ("unreachable") soon after it starts. The
+  // machine is then gone; the page says so and starts it again on the files the run began with.
+  onTrap(message) {
+    const r = this.run;
+    if (!r || r.trapped || r.exitCode !== null) return;
+    r.trapped = true;
+    this.traps.push({ message, emulator: this.emulator, at: performance.now() });
+    this.emit("trap", { message, run: r, final: r.restarts >= kMaxRestarts });
+    if (r.restarts >= kMaxRestarts) {
+      r.rejectReady(new Error(message));
+      return;
+    }
+    const old = this.ci;
+    this.ci = null;
+    if (old) this.#end(old);
+    this.drive = r.startDrive;
+    this.#start(r.plan, r.restarts + 1).then(r.resolveReady, r.rejectReady);
+    // Who waits on the trapped run waits on its restart.
+    this.run.exited.then(r.resolveExit);
+  }
+
+  sendKey(code, down) {
+    if (this.ci) this.ci.sendKeyEvent(code, down);
+  }
+  async screenshot() {
+    const shot = await this.ci.screenshot();
+    return { width: shot.width, height: shot.height, data: shot.data };
+  }
+  readFile(name) {
+    return this.ci.fsReadFile(name);
+  }
+}

@@ -1,0 +1,104 @@
+// What DEMO.EXE shows, told from the machine's standard output and its screen: the alarm, the
+// question and the text of a virus at the start while they wait, and the status line once it
+// is drawn. The statuses are the program's own table (facts.js, made by the build).
+//
+// Standard output carries the program's ASCII (its Cyrillic letters do not come through), a
+// line at a time: the marks of the alarm's line and of the first text of a virus at the start
+// tell what waits on the screen. The status line is told by its shape on the screen: its
+// length and where its blanks are. Runs typed at the DOS prompt are followed as well: each new
+// status line is read, and drive C is read back when the DOS prompt comes again.
+//
+// Events: "status" (value), "dialogue" (name or null), "typed-run-end" (the machine's run).
+import { Emitter } from "./emitter.js";
+import { facts } from "./facts.js";
+
+const kSeparator = "-".repeat(52);
+const shape = (text) => [...text].map((ch) => (ch === " " ? "0" : "1")).join("").padEnd(80, "0");
+export const kStatuses = new Map(facts.statuses.map((s) => [s.value, s]));
+const kStatusShapes = facts.statuses.map((s) => [s.value, shape(s.russian)]);
+// The DOS prompt, as the shell writes it once a program typed there has ended.
+const kDosPrompt = /\r?\n[A-Z]:\\[^>\r\n]*>$/;
+
+// The shape of the screen's first row: "1" for a cell with a lit pixel.
+function firstRowShape(image) {
+  if (!image) return "";
+  const cellW = image.width / 80, cellH = Math.floor(image.height / 25);
+  let out = "";
+  for (let col = 0; col < 80; ++col) {
+    let lit = false;
+    for (let y = 0; y < cellH && !lit; ++y) {
+      for (let x = col * cellW; x < (col + 1) * cellW && !lit; ++x) {
+        const i = 4 * (y * image.width + x);
+        lit = image.data[i] + image.data[i + 1] + image.data[i + 2] > 3 * 96;
+      }
+    }
+    out += lit ? "1" : "0";
+  }
+  return out;
+}
+
+export class ProgramWatch extends Emitter {
+  constructor(machine, screen) {
+    super();
+    this.machine = machine;
+    this.screen = screen;
+    this.statusPending = false;
+    this.typedRun = false;  // a run typed at the DOS prompt is showing
+    this.tail = "";
+    machine.on("run-start", () => {
+      this.statusPending = false;
+      this.typedRun = false;
+      this.tail = "";
+    });
+    machine.on("stdout", ({ run, text }) => this.#onStdout(run, text));
+    machine.on("frame", ({ run }) => this.#watchStatus(run));
+  }
+
+  #setDialogue(r, dialogue) {
+    if (r.dialogue === dialogue) return;
+    r.dialogue = dialogue;
+    this.emit("dialogue", dialogue);
+  }
+
+  #onStdout(r, text) {
+    this.tail = (this.tail + text).replace(/\x1b\[[0-9;]*[a-zA-Z]/g, "").slice(-400);
+    const tail = this.tail;
+    // After the page's run has ended, the DOS prompt is the visitor's: a status line that comes
+    // then is a run typed there.
+    if (r.exitCode !== null && !this.typedRun && (tail.includes(kSeparator) || /DEMO\.EXE {3}!/.test(tail))) {
+      this.typedRun = true;
+      r.status = null;
+      this.emit("status", null);
+    }
+    if (r.status === null && (r.exitCode === null || this.typedRun)) {
+      if (tail.includes(kSeparator)) {
+        this.statusPending = true;
+        this.tail = "";
+        this.#setDialogue(r, null);
+      } else if (/ {4}\. {2}\.\r\n$/.test(tail)) {
+        // The first of the two texts; the key prompt after it ends no line.
+        this.#setDialogue(r, "at-start");
+      } else if (/DEMO\.EXE {3}!\x07?\r\n$/.test(tail)) {
+        // The question follows the alarm at once (it ends no line, so it comes through later).
+        this.#setDialogue(r, r.plan.switches.includes("/NOQUERY") && !this.typedRun ? "alarm" : "question");
+      }
+    }
+    if (this.typedRun && kDosPrompt.test(tail)) {
+      this.typedRun = false;
+      this.tail = "";
+      this.machine.refreshDrive(r).catch((error) => console.error(error)).then(() => this.emit("typed-run-end", r));
+    }
+  }
+
+  #watchStatus(r) {
+    if (!this.statusPending) return;
+    const row = firstRowShape(this.screen.image);
+    const found = kStatusShapes.find(([, s]) => s === row);
+    if (!found) return;
+    this.statusPending = false;
+    r.status = found[0];
+    this.emit("status", r.status);
+    // The check is over once its line is drawn: drive C shows what it did.
+    if (r.exitCode === null) this.machine.refreshDrive(r).catch((error) => console.error(error));
+  }
+}
