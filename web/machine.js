@@ -310,6 +310,8 @@ export class Machine extends Emitter {
     if (this.ci) this.ci.sendKeyEvent(code, down);
   }
   async screenshot() {
+    // Between two runs there is no screen to take (the emulator's own words for it).
+    if (!this.ci) throw new Error("No frame: no emulator runs");
     const shot = await this.ci.screenshot();
     return { width: shot.width, height: shot.height, data: shot.data };
   }

@@ -69,6 +69,7 @@ export class ProgramWatch extends Emitter {
       this.typedRun = true;
       r.status = null;
       this.emit("status", null);
+      this.#followTypedRun(r);
     }
     if (r.status === null && (r.exitCode === null || this.typedRun)) {
       if (tail.includes(kSeparator)) {
@@ -83,11 +84,31 @@ export class ProgramWatch extends Emitter {
         this.#setDialogue(r, r.plan.switches.includes("/NOQUERY") && !this.typedRun ? "alarm" : "question");
       }
     }
-    if (this.typedRun && kDosPrompt.test(tail)) {
-      this.typedRun = false;
-      this.tail = "";
-      this.machine.refreshDrive(r).catch((error) => console.error(error)).then(() => this.emit("typed-run-end", r));
+    if (this.typedRun && kDosPrompt.test(tail)) this.#typedRunEnded(r);
+  }
+
+  // The shell's prompt reaches standard output only with the next line, so the end of a run
+  // typed at the prompt is asked of the emulator: which program runs.
+  async #followTypedRun(r) {
+    const source = this.machine.ci;
+    while (this.typedRun && this.machine.run === r && this.machine.ci === source) {
+      await new Promise((resolve) => setTimeout(resolve, 300));
+      let running = "";
+      try {
+        running = String(await Promise.race([source.getRunningProgram(),
+                                             new Promise((resolve) => setTimeout(() => resolve("?"), 2000))]));
+      } catch (error) {
+        return;
+      }
+      if (!/DEMO/i.test(running) && running !== "?") break;
     }
+    if (this.typedRun && this.machine.run === r) this.#typedRunEnded(r);
+  }
+
+  #typedRunEnded(r) {
+    this.typedRun = false;
+    this.tail = "";
+    this.machine.refreshDrive(r).catch((error) => console.error(error)).then(() => this.emit("typed-run-end", r));
   }
 
   #watchStatus(r) {

@@ -234,6 +234,208 @@ async function fullLine(name) {
   }
 }
 
+// ---- Responsive in every state, the keyboard on the controls, pastes, runs at the DOS prompt ----
+
+// A click on a control, timed inside the page: to visible feedback (the line under the screen
+// or the screen itself changes, then a frame is painted) and to the new run's first screen.
+async function clickTimed(s, selector) {
+  return s.page.evaluate(async (sel) => {
+    const state = document.getElementById("state");
+    const canvas = document.getElementById("screen");
+    const before = state.textContent;
+    const frames = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));
+    const t0 = performance.now();
+    document.querySelector(sel).click();
+    while (state.textContent === before && !canvas.classList.contains("switching")) await frames();
+    await frames();
+    const feedback = performance.now() - t0;
+    const ready = window.demo.ready;
+    await ready;
+    while (canvas.classList.contains("switching")) await frames();
+    return { feedbackMs: Math.round(feedback), firstScreenMs: Math.round(performance.now() - t0) };
+  }, selector);
+}
+
+async function responsive(name) {
+  const fonts = await wb.loadFonts(name, kBackends[name]);
+  const figures = {};
+  // While loading: a click on "Run again" before the emulator runs is taken, and said so.
+  {
+    const site = await wb.serve();
+    const browser = await wb.launch();
+    try {
+      const page = await browser.newPage();
+      await page.goto(site.origin + "/index.html?" + kBackends[name], { waitUntil: "domcontentloaded" });
+      await page.waitForFunction(() => window.demo && document.getElementById("run-again"));
+      const t = await page.evaluate(async () => {
+        const state = document.getElementById("state");
+        const t0 = performance.now();
+        document.getElementById("run-again").click();
+        const said = state.textContent;
+        await window.demo.ready;
+        // The run asked for follows the first one.
+        while (!/^Running/.test(state.textContent) || !window.demo.plan || window.demo.timings.ready === null) await new Promise((r) => setTimeout(r, 10));
+        return { said, ms: Math.round(performance.now() - t0) };
+      });
+      expect(/loading/i.test(t.said), "the line after a click while loading: " + t.said);
+      figures.whileLoadingToRunningMs = t.ms;
+    } finally {
+      await browser.close();
+      site.server.close();
+    }
+  }
+  const s = await wb.Session.open(kBackends[name]);
+  try {
+    const prompt = () => s.waitScreen(fonts, (sc) => sc.rowIs(2, kSeparator) && sc.rowHas(4, kPrompt), "the prompt");
+    await prompt();
+    figures.atPrompt = await clickTimed(s, "#run-again");
+    await prompt();
+    // At the question.
+    await s.page.select("#infect", "append");
+    await s.page.click("#run-again");
+    await waitState(s, (st) => st.dialogue === "question", "the question");
+    figures.atQuestion = await clickTimed(s, "#run-again");
+    // The file is still infected: the new run asks again.
+    await waitState(s, (st) => st.dialogue === "question", "the question again");
+    await s.type("y{Enter}");
+    await prompt();
+    // At the DOS prompt.
+    await s.type("{Escape}");
+    expect((await s.exitCode()) === 0, "exit code after Esc");
+    figures.atDosPrompt = await clickTimed(s, "#run-again");
+    await prompt();
+    // Mid-paste: the click drops the rest of the paste.
+    await pasteInto(s, ("abc 1 2\n").repeat(40));
+    await s.page.waitForFunction(() => /^Pasting/.test(document.getElementById("paste-progress").textContent));
+    figures.midPaste = await clickTimed(s, "#run-again");
+    const progress = await s.page.$eval("#paste-progress", (e) => e.textContent);
+    expect(/cancelled/.test(progress), "the paste after the click: " + progress);
+    await prompt();
+    report({ ["responsive_" + name]: figures });
+    for (const [state, f] of Object.entries(figures))
+      if (typeof f === "object") expect(f.firstScreenMs < 10000, state + ": the new run's first screen after " + f.firstScreenMs + " ms");
+  } finally {
+    await s.close();
+  }
+}
+
+// A paste as the browser hands it to the focused screen (Ctrl+V).
+async function pasteInto(s, text) {
+  await s.page.evaluate((t) => {
+    const canvas = document.getElementById("screen");
+    canvas.focus();
+    const data = new DataTransfer();
+    data.setData("text/plain", t);
+    canvas.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
+  }, text);
+}
+
+async function pastes(name) {
+  const fonts = await wb.loadFonts(name, kBackends[name]);
+  const s = await wb.Session.open(kBackends[name]);
+  try {
+    await s.waitScreen(fonts, (sc) => sc.rowIs(4, kPrompt), "the prompt");
+    // Ctrl+V on the screen pastes (the key itself reaches nothing): a line too long for the
+    // program is cut to the 50 characters it takes, and the page says so.
+    const long = "q".repeat(300) + " 1 2";
+    await s.page.focus("#screen");
+    await s.page.keyboard.down("Control");
+    await s.page.keyboard.press("KeyV");
+    await s.page.keyboard.up("Control");
+    await pasteInto(s, long + "\n");
+    await s.page.waitForFunction(() => /^Pasted/.test(document.getElementById("paste-progress").textContent), { timeout: 20000 });
+    const said = await s.page.$eval("#paste-progress", (e) => e.textContent);
+    expect(/1 line\(s\) longer than the program's 50 characters were cut/.test(said), "after the long line: " + said);
+    await s.waitScreen(fonts, (sc) => sc.rowIs(6, echo("q".repeat(50), 0, "0.0000")) && sc.rowIs(7, kPrompt), "the cut line's echo");
+    // A long paste shows its progress and stops when asked: nothing more arrives.
+    await pasteInto(s, "abcdefghij 1 2\n".repeat(60));
+    await s.page.waitForFunction(() => /^Pasting: [1-9]\d* of 900/.test(document.getElementById("paste-progress").textContent));
+    await s.page.click("#paste-cancel");
+    const stopped = await s.page.$eval("#paste-progress", (e) => e.textContent);
+    expect(/^Paste cancelled after \d+ of 900/.test(stopped), "after the stop: " + stopped);
+    await wb.sleep(300);
+    const a = (await s.screen(fonts)).text();
+    await wb.sleep(1000);
+    const b = (await s.screen(fonts)).text();
+    expect(a === b, "keys still arrived after the paste was stopped:\n" + a + "\n---\n" + b);
+    // Esc during a paste goes at once: the program ends long before the paste would have.
+    await pasteInto(s, "abcdefghij 1 2\n".repeat(60));
+    await s.page.waitForFunction(() => /^Pasting: [1-9]/.test(document.getElementById("paste-progress").textContent));
+    const t0 = Date.now();
+    await s.page.keyboard.press("Escape");
+    const code = await s.exitCode(20000);
+    expect(code === 0, "exit code after Esc mid-paste: " + code);
+    report({ ["paste_" + name]: { escMidPasteToExitMs: Date.now() - t0 } });
+  } finally {
+    await s.close();
+  }
+}
+
+// The page's controls from the keyboard, and the screen let go of by F6: the keys that work the
+// controls reach no program.
+async function keyboardControls(name) {
+  const fonts = await wb.loadFonts(name, kBackends[name]);
+  const s = await wb.Session.open(kBackends[name] + "&cputype=486x&colour=1");
+  try {
+    const note = await s.page.$eval("#options-note", (e) => e.textContent);
+    expect(/cputype=486x is not known/.test(note) && /colour is not an option/.test(note), "the options line: " + note);
+    await s.waitScreen(fonts, (sc) => sc.rowIs(4, kPrompt), "the prompt");
+    await s.page.focus("#screen");
+    await s.page.keyboard.press("F6");
+    const focused = () => s.page.evaluate(() => document.activeElement.id || document.activeElement.value || document.activeElement.tagName);
+    expect((await focused()) === "infect", "F6 moved the focus to " + (await focused()));
+    await s.page.keyboard.press("ArrowDown");
+    expect((await s.page.$eval("#infect", (e) => e.value)) === "append", "the arrow key did not choose the next infection");
+    await s.page.keyboard.press("Tab");
+    expect((await focused()) === "/NOANTI", "Tab went to " + (await focused()));
+    await s.page.keyboard.press("Space");
+    expect(await s.page.$eval('#switches input[value="/NOANTI"]', (e) => e.checked), "Space did not tick /NOANTI");
+    await s.page.keyboard.press("Space");
+    for (let i = 0; i < 5; ++i) await s.page.keyboard.press("Tab");
+    expect((await focused()) === "run-again", "five Tabs on went to " + (await focused()));
+    // The focus ring is drawn.
+    const ring = await s.page.$eval("#run-again", (e) => getComputedStyle(e).outlineStyle);
+    expect(ring !== "none", "no visible focus on the button");
+    const shot = await s.screen(fonts);
+    expect(shot.rowIs(4, kPrompt) || shot.rowHas(4, kPrompt + " "), "keys for the controls reached the program:\n" + shot.text());
+    await s.page.keyboard.press("Enter");
+    await waitState(s, (st) => st.dialogue === "question", "the question after Enter on Run again");
+    // The new run has the screen's focus: its keys go to the program.
+    await s.page.keyboard.type("y");
+    await s.page.keyboard.press("Enter");
+    const st = await waitState(s, (x) => x.status !== null, "the status line");
+    expect(st.status === -1, "status " + st.status);
+  } finally {
+    await s.close();
+  }
+}
+
+// A run typed at the DOS prompt: the infection and the program typed there, the page's line,
+// sentence and drive C follow it.
+async function typedRun(name) {
+  const fonts = await wb.loadFonts(name, kBackends[name]);
+  const s = await wb.Session.open(kBackends[name]);
+  try {
+    await s.waitScreen(fonts, (sc) => sc.rowIs(4, kPrompt), "the prompt");
+    await s.type("{Escape}");
+    expect((await s.exitCode()) === 0, "exit code after Esc");
+    await s.page.focus("#screen");
+    await s.type("TOOLS\\INFECT.EXE append DEMO.EXE{Enter}");
+    await wb.sleep(1500);
+    await s.type("DEMO.EXE{Enter}");
+    await waitState(s, (st) => st.dialogue === "question", "the question of the typed run");
+    await s.type("y{Enter}");
+    const st = await waitState(s, (x) => x.status === -1, "the typed run's status line");
+    expect(/^The status line: Virus removed with the user's consent/.test(st.meaning), "the sentence: " + st.meaning);
+    await s.waitScreen(fonts, (sc) => sc.rowIs(4, kPrompt), "the typed run's prompt");
+    await s.type("{Escape}");
+    await s.page.waitForFunction(() => /typed at the DOS prompt has ended/.test(document.getElementById("state").textContent), { timeout: 20000 });
+    await s.page.waitForSelector('#file-list [data-file="DEMO.VIR"]', { timeout: 10000 });
+  } finally {
+    await s.close();
+  }
+}
+
 // A phone held upright, as puppeteer emulates it: a touch screen, no mouse, no key presses.
 const kPhone = { width: 360, height: 740, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
 
@@ -690,6 +892,9 @@ wb.main({
   phone_dosbox: () => onPhone("dosbox"),
   phone_dosboxx_cga: () => onPhone("dosboxx_cga"),
   text_font_dosbox: () => textFont("dosbox"),
+  ...Object.fromEntries(Object.keys(kBackends).flatMap((b) => [
+    ["responsive_" + b, () => responsive(b)], ["paste_" + b, () => pastes(b)],
+    ["keyboard_" + b, () => keyboardControls(b)], ["typed_run_" + b, () => typedRun(b)]])),
   full_line_dosbox: () => fullLine("dosbox"),
   full_line_dosboxx_cga: () => fullLine("dosboxx_cga"),
   ...Object.fromEntries(Object.keys(kRunCases).flatMap((c) => Object.keys(kBackends).map((b) =>
