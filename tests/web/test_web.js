@@ -357,7 +357,10 @@ async function pastes(name) {
     const a = (await s.screen(fonts)).text();
     await wb.sleep(1000);
     const b = (await s.screen(fonts)).text();
-    expect(a === b, "keys still arrived after the paste was stopped:\n" + a + "\n---\n" + b);
+    // The blinking bar reads as "_" in its cell (and "?" in the cell below) in one of the two.
+    const unbarred = (text) => text.split("\n").map((row) => row.replace(/[_?]/g, " ").trimEnd()).join("\n");
+    const same = unbarred(a) === unbarred(b);
+    expect(same, "keys still arrived after the paste was stopped:\n" + a + "\n---\n" + b);
     // Esc during a paste goes at once: the program ends long before the paste would have.
     await pasteInto(s, "abcdefghij 1 2\n".repeat(60));
     await s.page.waitForFunction(() => /^Pasting: [1-9]/.test(document.getElementById("paste-progress").textContent));
