@@ -17,9 +17,16 @@
 #include <vector>
 
 #include "echo/EchoStream.h"
+#include "fastfields/FieldScanner.h"
+#include "fastfields/Numbers.h"
 #include "fields/Numbers.h"
 
 namespace {
+
+// fieldecho's echo line, made with the host's fast paths.
+using FastEchoLine =
+    Echo::EchoLineOf<FastFields::FindField, FastFields::GetIntField, FastFields::GetRealField,
+                     FastFields::FormatInteger, FastFields::FormatReal>;
 
 constexpr int kInputs = 10000;
 
@@ -101,7 +108,7 @@ void EachItem(benchmark::State& state, const Items& items, Convert convert) {
 const auto kParseReal = [](const CountedString& c) {
   Float48 value;
   int16_t error;
-  Numbers::ParseReal(c, value, error);
+  FastFields::ParseReal(c, value, error);
   benchmark::DoNotOptimize(value);
   benchmark::DoNotOptimize(error);
 };
@@ -131,7 +138,7 @@ size_t PadTo(char* text, size_t length, size_t width) {
 
 const auto kFormatReal = [](const Float48& v) {
   CountedString text;
-  Numbers::FormatReal(v, 10, 4, text);
+  FastFields::FormatReal(v, 10, 4, text);
   benchmark::DoNotOptimize(text);
 };
 
@@ -154,7 +161,7 @@ const auto kSnprintf = [](double v) {
 const auto kParseInteger = [](const CountedString& c) {
   int32_t value;
   int16_t error;
-  Numbers::ParseInteger(c, value, error);
+  FastFields::ParseInteger(c, value, error);
   benchmark::DoNotOptimize(value);
   benchmark::DoNotOptimize(error);
 };
@@ -169,7 +176,7 @@ const auto kFromCharsInt = [](const CountedString& c) {
 
 const auto kFormatInteger = [](int32_t v) {
   CountedString text;
-  Numbers::FormatInteger(v, 10, text);
+  FastFields::FormatInteger(v, 10, text);
   benchmark::DoNotOptimize(text);
 };
 
@@ -484,7 +491,9 @@ void EchoBenchmark(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kEchoLines);
 }
 
-void BM_EchoFieldecho(benchmark::State& state) { EchoBenchmark<Echo::ProgramEcho>(state); }
+void BM_EchoFieldecho(benchmark::State& state) {
+  EchoBenchmark<Echo::ProgramEcho<FastEchoLine>>(state);
+}
 BENCHMARK(BM_EchoFieldecho)->Unit(benchmark::kMillisecond);
 
 void BM_EchoCharconv(benchmark::State& state) { EchoBenchmark<CharconvEcho>(state); }
@@ -494,7 +503,7 @@ void BM_EchoLibc(benchmark::State& state) { EchoBenchmark<LibcEcho>(state); }
 BENCHMARK(BM_EchoLibc)->Unit(benchmark::kMillisecond);
 
 void BM_EchoFreshFieldecho(benchmark::State& state) {
-  EchoBenchmark<Echo::ProgramEcho, FreshEchoInput>(state);
+  EchoBenchmark<Echo::ProgramEcho<FastEchoLine>, FreshEchoInput>(state);
 }
 BENCHMARK(BM_EchoFreshFieldecho)->Unit(benchmark::kMillisecond);
 

@@ -45,8 +45,9 @@ function(system_stage_headers folder prefix)
   endforeach()
 endfunction()
 
-# system_module(<name> [HEADERS_ONLY] [DEPENDS <modules>...] [INTERNAL <headers>...]
-#               [PER_BUILD <headers>...]): the current folder as a module. Its sources are every
+# system_module(<name> [HEADERS_ONLY] [HOST_ONLY] [DEPENDS <modules>...] [INTERNAL <headers>...]
+#               [PER_BUILD <headers>...]): the current folder as a module (HOST_ONLY: without the
+# DOS variant, for code that only host programs carry). Its sources are every
 # .cpp there (none with HEADERS_ONLY), its public headers every .h but the INTERNAL ones, which
 # only its own sources and the unit tests that link it see. A PER_BUILD header is one choice
 # that each build makes its own way, in one file per build: host/<header> for the host variants
@@ -54,7 +55,7 @@ endfunction()
 # "<name>/<header>"; commands that compile the sources themselves add
 # -I${SYSTEM_INCLUDE_ROOT}/<name>-host or -dos.
 function(system_module name)
-  cmake_parse_arguments(PARSE_ARGV 1 mod "HEADERS_ONLY" "" "DEPENDS;INTERNAL;PER_BUILD")
+  cmake_parse_arguments(PARSE_ARGV 1 mod "HEADERS_ONLY;HOST_ONLY" "" "DEPENDS;INTERNAL;PER_BUILD")
   set(sources)
   if(NOT mod_HEADERS_ONLY)
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -74,7 +75,9 @@ function(system_module name)
   endforeach()
   system_variant(${name} host "${sources}" ${mod_DEPENDS})
   system_variant(${name} tool "${sources}" ${mod_DEPENDS})
-  system_variant(${name} dos "${sources}" ${mod_DEPENDS})
+  if(NOT mod_HOST_ONLY)
+    system_variant(${name} dos "${sources}" ${mod_DEPENDS})
+  endif()
 endfunction()
 
 # system_module_headers(<name> [DEPENDS ...] [INTERNAL ...]): only <name>_headers, for a module

@@ -14,28 +14,10 @@ void ScanEchoFields(const CountedString& line, CountedString& word, int16_t& int
   if (pos > 0) GraphInput::GetRealField(line, realValue, pos);
 }
 
-void FindEchoFields(const CountedString& line, int16_t& wordStart, int16_t& wordCount,
-                    int16_t& intValue, Float48& realValue, int16_t& pos) {
-  pos = 1;
-  wordStart = 0;
-  wordCount = 0;
-  GraphInput::FindField(line, pos, wordStart, wordCount);
-  if (pos > 0) GraphInput::GetIntField(line, intValue, pos);
-  if (pos > 0) GraphInput::GetRealField(line, realValue, pos);
-}
-
 void FormatEchoNumbers(int16_t integerValue, const Float48& realValue, CountedString& text) {
   text.length = 0;
   Numbers::AppendInteger(integerValue, kEchoIntegerWidth, text);
   Numbers::AppendReal(realValue, kEchoRealWidth, kEchoDecimals, text);
-}
-
-void FormatEchoInteger(int16_t integerValue, CountedString& text) {
-  Numbers::FormatInteger(integerValue, kEchoIntegerWidth, text);
-}
-
-void FormatEchoReal(const Float48& realValue, CountedString& text) {
-  Numbers::FormatReal(realValue, kEchoRealWidth, kEchoDecimals, text);
 }
 
 }  // namespace Echo

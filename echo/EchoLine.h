@@ -8,7 +8,9 @@
 #include <stdint.h>
 
 #include "common/CountedString.h"
+#include "fields/FieldScanner.h"
 #include "fields/Float48.h"
+#include "fields/Numbers.h"
 
 namespace Echo {
 
@@ -22,19 +24,41 @@ constexpr int16_t kEchoDecimals = 4;
 void ScanEchoFields(const CountedString& line, CountedString& word, int16_t& intValue,
                     Float48& realValue, int16_t& pos);
 
-// The same scan with the word left where it stands: `wordStart` and `wordCount` locate it in the
-// line (0-based), which spares the host's echo a copy of every word.
-void FindEchoFields(const CountedString& line, int16_t& wordStart, int16_t& wordCount,
-                    int16_t& intValue, Float48& realValue, int16_t& pos);
-
 // The echo line behind its word: the integer in 10 columns, then the real in 10 columns with 4
 // decimals, as one text (at most 63 bytes). The word goes out on its own before it, because a
 // word of up to 255 bytes and the numbers together need not fit one CountedString.
 void FormatEchoNumbers(int16_t integerValue, const Float48& realValue, CountedString& text);
 
-// Its two columns one by one, for an echo that keeps the real's text while the real stays the
-// same: FormatEchoNumbers is the first followed by the second.
-void FormatEchoInteger(int16_t integerValue, CountedString& text);
-void FormatEchoReal(const Float48& realValue, CountedString& text);
+// The echo line as a host's echo of a whole stream makes it (EchoStream.h), with the field
+// scanner's and the conversions' functions given: FindField, GetIntField, GetRealField,
+// FormatInteger and FormatReal, either fields/'s or the host's fast paths (fastfields/), which
+// give the same bytes.
+template <auto findField, auto getIntField, auto getRealField, auto formatInteger, auto formatReal>
+struct EchoLineOf {
+  // The scan of ScanEchoFields with the word left where it stands: `wordStart` and `wordCount`
+  // locate it in the line (0-based), which spares the echo a copy of every word.
+  static void FindEchoFields(const CountedString& line, int16_t& wordStart, int16_t& wordCount,
+                             int16_t& intValue, Float48& realValue, int16_t& pos) {
+    pos = 1;
+    wordStart = 0;
+    wordCount = 0;
+    findField(line, pos, wordStart, wordCount);
+    if (pos > 0) getIntField(line, intValue, pos);
+    if (pos > 0) getRealField(line, realValue, pos);
+  }
+  // The columns of FormatEchoNumbers one by one, for an echo that keeps the real's text while
+  // the real stays the same: FormatEchoNumbers is the first followed by the second.
+  static void FormatEchoInteger(int16_t integerValue, CountedString& text) {
+    formatInteger(integerValue, kEchoIntegerWidth, text);
+  }
+  static void FormatEchoReal(const Float48& realValue, CountedString& text) {
+    formatReal(realValue, kEchoRealWidth, kEchoDecimals, text);
+  }
+};
+
+// The echo line with fields/'s reference conversions.
+using ReferenceEchoLine =
+    EchoLineOf<GraphInput::FindField, GraphInput::GetIntField, GraphInput::GetRealField,
+               Numbers::FormatInteger, Numbers::FormatReal>;
 
 }  // namespace Echo

@@ -115,7 +115,8 @@ bool EchoLines(FILE* in, FILE* out, Echo& echo) {
 }
 
 // The echo of the program: word, then the integer and the real in their columns; the numbers
-// carry over from line to line.
+// carry over from line to line. `Line` is an EchoLineOf, the conversions it is made with.
+template <typename Line>
 struct ProgramEcho {
   int16_t intValue = 0;
   Float48 realValue = {};
@@ -127,12 +128,12 @@ struct ProgramEcho {
   void operator()(const CountedString& line, EchoOutput& output) {
     int16_t start;
     int16_t count;
-    FindEchoFields(line, start, count, intValue, realValue, pos);
+    Line::FindEchoFields(line, start, count, intValue, realValue, pos);
     // The columns of the echo line, one by one. A real that a line does not replace (no real
     // field, or the scan stopped before it) is shown as it was shown last, and is formatted only
     // when it changed: the same value, the same text.
     CountedString integer;
-    FormatEchoInteger(intValue, integer);
+    Line::FormatEchoInteger(intValue, integer);
     if (memcmp(realValue.bytes, shownValue_.bytes, sizeof realValue.bytes) != 0) ShowReal();
     // The texts go straight into the output, sixteen bytes at a time: a copy of a length known
     // only here would be a call into the C library for a few bytes, three times a line.
@@ -164,7 +165,7 @@ struct ProgramEcho {
 
   // The real's text, and the value it shows.
   void ShowReal() {
-    FormatEchoReal(realValue, realText_);
+    Line::FormatEchoReal(realValue, realText_);
     shownValue_ = realValue;
   }
 

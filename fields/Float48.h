@@ -42,20 +42,10 @@ void Float48Divide(const Float48& a, const Float48& b, Float48& quotient, bool& 
 void Float48Add(const Float48& a, const Float48& b, Float48& sum, bool& overflow);
 void Float48Times10(Float48& value, bool& overflow);
 
-// 10^n for n = 0..38: 10^(4(n div 4)) rounded once, then multiplied by ten n mod 4 times.
-void Float48PowerOfTen(int16_t n, Float48& power);
-// value × 10^n for n >= 0, value ÷ 10^-n for n < 0 (n = -38..38), one rounded operation.
+// value × 10^n for n >= 0, value ÷ 10^-n for n < 0 (n = -38..38), one rounded operation: a
+// product or a quotient by the power of Float48Rounding.h.
 void Float48Scale(Float48& value, int16_t n, bool& overflow);
-// whole × 10^n for a whole number below 2^40, the same bits as Float48FromWhole (exact there)
-// followed by Float48Scale, without the value in between.
+// whole × 10^n for a whole number below 2^40: Float48FromWhole (exact there), then Float48Scale.
 void Float48ScaleWhole(uint64_t whole, int16_t n, Float48& result, bool& overflow);
-// The same for n = -74..38, below 10^-36 in two rounded steps (by 10^-36, then by the rest), the
-// result negated if `negative`: the bits of Float48ScaleWhole, Float48Scale and Float48Negate in
-// turn, without a value in memory between them. Returns whether a step overflowed.
-bool Float48ScaleWholeSigned(uint64_t whole, int16_t n, bool negative, Float48& result);
-
-// For printing: |value| × 10^n rounded as Float48Scale rounds it and, if that is below 1, times
-// ten rounded once more (`tenfold`), as w × 2^39. The result must lie within 1 and 10 then.
-uint64_t Float48ScaledFixed(const Float48& value, int16_t n, bool& tenfold);
 
 }  // namespace Numbers

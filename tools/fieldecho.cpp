@@ -7,8 +7,19 @@
 #include <stdio.h>
 
 #include "echo/EchoStream.h"
+#include "fastfields/FieldScanner.h"
+#include "fastfields/Numbers.h"
+
+namespace {
+
+// The echo line made with the host's fast paths: the bytes of the program's, sooner.
+using FastEchoLine =
+    Echo::EchoLineOf<FastFields::FindField, FastFields::GetIntField, FastFields::GetRealField,
+                     FastFields::FormatInteger, FastFields::FormatReal>;
+
+}  // namespace
 
 int main() {
-  Echo::ProgramEcho echo;
+  Echo::ProgramEcho<FastEchoLine> echo;
   return Echo::EchoLines(stdin, stdout, echo) ? 0 : 1;
 }

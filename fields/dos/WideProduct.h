@@ -1,5 +1,5 @@
-// The DOS program's form of the product that scaling is built on: the 386 has no wider
-// multiplication than 32 × 32 bits, and its compiler no 128-bit type.
+// The DOS build's product that multiplication is built on: the 386 has no wider multiplication
+// than 32 × 32 bits, and its compiler no 128-bit type.
 #pragma once
 
 #include <stdint.h>

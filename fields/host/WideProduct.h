@@ -1,4 +1,4 @@
-// The host's form of the product that scaling is built on: one 64 × 64-bit multiplication.
+// The host build's product that multiplication is built on: one 64 × 64-bit multiplication.
 #pragma once
 
 #include <stdint.h>

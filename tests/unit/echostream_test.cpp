@@ -7,7 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "fastfields/FieldScanner.h"
+#include "fastfields/Numbers.h"
+
 namespace {
+
+// fieldecho's echo line, made with the host's fast paths.
+using FastEchoLine =
+    Echo::EchoLineOf<FastFields::FindField, FastFields::GetIntField, FastFields::GetRealField,
+                     FastFields::FormatInteger, FastFields::FormatReal>;
 
 // Notes every line it is given and echoes it back as "[line]".
 struct RecordingEcho {
@@ -96,15 +104,15 @@ TEST(EchoStream, WriteFailureIsReported) {
   FILE* in = fmemopen(const_cast<char*>("a 1 2\n"), 6, "r");
   FILE* out = fopen("/dev/full", "w");
   ASSERT_NE(out, nullptr);
-  Echo::ProgramEcho echo;
+  Echo::ProgramEcho<Echo::ReferenceEchoLine> echo;
   EXPECT_FALSE(Echo::EchoLines(in, out, echo));
   fclose(in);
   fclose(out);
 }
 
-// The program's echo writes each line into the output buffer in whole blocks; words of every
-// length, at every place in the line, numbers of every length, and a run of lines that fills the
-// buffer many times over must come out as the echo line composes them one by one.
+// fieldecho's echo (with the fast paths) writes each line into the output buffer in whole blocks;
+// words of every length, at every place in the line, numbers of every length, and a run of lines
+// that fills the buffer many times over must come out as the echo line composes them one by one.
 TEST(EchoStream, ProgramEchoWritesWhatTheEchoLineComposes) {
   std::string input;
   std::string expected;
@@ -142,7 +150,7 @@ TEST(EchoStream, ProgramEchoWritesWhatTheEchoLineComposes) {
   char* written = nullptr;
   size_t size = 0;
   FILE* out = open_memstream(&written, &size);
-  Echo::ProgramEcho echo;
+  Echo::ProgramEcho<FastEchoLine> echo;
   EXPECT_TRUE(Echo::EchoLines(in, out, echo));
   fclose(in);
   fclose(out);

@@ -1,9 +1,10 @@
-// The conversions' fixed cases: Float48 layout, powers of ten, parsing and formatting tables.
+// The conversions' fixed cases: Float48 layout, parsing and formatting tables (for both variants).
 #include <gtest/gtest.h>
 #include <stdint.h>
 
 #include <string>
 
+#include "conversion_variants.h"
 #include "fields/Float48.h"
 #include "fields/Numbers.h"
 #include "float48_hex.h"
@@ -44,9 +45,10 @@ std::string Hex(const Bytes& b) {
   return buffer;
 }
 
+template <typename V = Conversions<false>>
 Bytes Parse(const std::string& text, int16_t& error) {
   Float48 value;
-  Numbers::ParseReal(Counted(text), value, error);
+  V::ParseReal(Counted(text), value, error);
   return BytesOf(value);
 }
 
@@ -169,21 +171,11 @@ TEST(FieldsFloat48Layout, RoundHalvesAwayFromZero) {
   }
 }
 
-TEST(FieldsFloat48Layout, PowersOfTenGivenForChecking) {
-  const std::pair<int, Bytes> cases[] = {
-      {0, kOne},
-      {20, {0xC3, 0xAC, 0xC5, 0xEB, 0x78, 0x2D}},
-      {36, {0xF8, 0xC9, 0x7B, 0xCE, 0x97, 0x40}},
-      {38, {0xFF, 0xB5, 0x50, 0x99, 0x76, 0x16}},
-  };
-  for (const auto& [n, bytes] : cases) {
-    Float48 p;
-    Numbers::Float48PowerOfTen(static_cast<int16_t>(n), p);
-    EXPECT_EQ(Hex(bytes), Hex(BytesOf(p))) << "10^" << n;
-  }
-}
+template <typename V>
+class FieldsParseInteger : public ::testing::Test {};
+TYPED_TEST_SUITE(FieldsParseInteger, BothVariants);
 
-TEST(FieldsParseInteger, Table) {
+TYPED_TEST(FieldsParseInteger, Table) {
   struct Case {
     std::string text;
     int32_t value;
@@ -216,7 +208,7 @@ TEST(FieldsParseInteger, Table) {
       {"--5", 0, 2},
       {"1 ", 0, 2},
       {"0x10", 0, 2},
-      // The 2^28 limit before each digit, in both forms.
+      // The 2^28 limit before each digit, in both variants.
       {"268435455", 268435455, 0},
       {"2684354560", 0, 10},
       {"-2684354560", 0, 11},
@@ -233,13 +225,17 @@ TEST(FieldsParseInteger, Table) {
   for (const Case& c : cases) {
     int32_t value = 12345;
     int16_t error = 99;
-    Numbers::ParseInteger(Counted(c.text), value, error);
+    TypeParam::ParseInteger(Counted(c.text), value, error);
     EXPECT_EQ(c.error, error) << '"' << c.text << '"';
     EXPECT_EQ(c.value, value) << '"' << c.text << '"';
   }
 }
 
-TEST(FieldsParseReal, Table) {
+template <typename V>
+class FieldsParseReal : public ::testing::Test {};
+TYPED_TEST_SUITE(FieldsParseReal, BothVariants);
+
+TYPED_TEST(FieldsParseReal, Table) {
   const Bytes hundredOctillion = {0xFF, 0xB5, 0x50, 0x99, 0x76, 0x16};
   struct Case {
     std::string text;
@@ -302,21 +298,25 @@ TEST(FieldsParseReal, Table) {
   };
   for (const Case& c : cases) {
     int16_t error = 99;
-    Bytes value = Parse(c.text, error);
+    Bytes value = Parse<TypeParam>(c.text, error);
     EXPECT_EQ(c.error, error) << '"' << c.text << '"';
     EXPECT_EQ(Hex(c.value), Hex(value)) << '"' << c.text << '"';
   }
 }
 
-TEST(FieldsParseReal, SeventeenOctillionLiesJustBelowTheLargest) {
+TYPED_TEST(FieldsParseReal, SeventeenOctillionLiesJustBelowTheLargest) {
   int16_t error;
-  Bytes value = Parse("1.7e38", error);
+  Bytes value = Parse<TypeParam>("1.7e38", error);
   EXPECT_EQ(0, error);
   EXPECT_EQ(0xFF, value[0]);
   EXPECT_LT(value[5], 0x80);
 }
 
-TEST(FieldsFormatReal, EchoColumnsTable) {
+template <typename V>
+class FieldsFormatReal : public ::testing::Test {};
+TYPED_TEST_SUITE(FieldsFormatReal, BothVariants);
+
+TYPED_TEST(FieldsFormatReal, EchoColumnsTable) {
   struct Case {
     std::string text;
     std::string printed;
@@ -352,13 +352,13 @@ TEST(FieldsFormatReal, EchoColumnsTable) {
   for (const Case& c : cases) {
     int16_t error;
     CountedString text;
-    Numbers::FormatReal(Real(Parse(c.text, error)), 10, 4, text);
+    TypeParam::FormatReal(Real(Parse<TypeParam>(c.text, error)), 10, 4, text);
     ASSERT_EQ(0, error) << c.text;
     EXPECT_EQ(std::string(c.blanks, ' ') + c.printed, Text(text)) << c.text;
   }
 }
 
-TEST(FieldsFormatReal, ValuesNoTextGives) {
+TYPED_TEST(FieldsFormatReal, ValuesNoTextGives) {
   const std::pair<Bytes, std::string> cases[] = {
       {kLargest, "17014118346" + std::string(28, '0') + ".0000"},
       {kSmallest, "    0.0000"},
@@ -366,12 +366,12 @@ TEST(FieldsFormatReal, ValuesNoTextGives) {
   };
   for (const auto& [bytes, printed] : cases) {
     CountedString text;
-    Numbers::FormatReal(Real(bytes), 10, 4, text);
+    TypeParam::FormatReal(Real(bytes), 10, 4, text);
     EXPECT_EQ(printed, Text(text)) << Hex(bytes);
   }
 }
 
-TEST(FieldsFormatReal, WidthsAndDecimals) {
+TYPED_TEST(FieldsFormatReal, WidthsAndDecimals) {
   struct Case {
     std::string text;
     int16_t width, decimals;
@@ -399,15 +399,19 @@ TEST(FieldsFormatReal, WidthsAndDecimals) {
   for (const Case& c : cases) {
     int16_t error;
     CountedString text;
-    Numbers::FormatReal(Real(Parse(c.text, error)), c.width, c.decimals, text);
+    TypeParam::FormatReal(Real(Parse<TypeParam>(c.text, error)), c.width, c.decimals, text);
     EXPECT_EQ(c.printed, Text(text)) << c.text << " " << c.width << " " << c.decimals;
   }
   CountedString text;
-  Numbers::FormatReal(Real(kOne), 300, 4, text);  // a width beyond any text's capacity
+  TypeParam::FormatReal(Real(kOne), 300, 4, text);  // a width beyond any text's capacity
   EXPECT_EQ(std::string(249, ' ') + "1.0000", Text(text));
 }
 
-TEST(FieldsFormatInteger, Table) {
+template <typename V>
+class FieldsFormatInteger : public ::testing::Test {};
+TYPED_TEST_SUITE(FieldsFormatInteger, BothVariants);
+
+TYPED_TEST(FieldsFormatInteger, Table) {
   struct Case {
     int32_t value;
     int16_t width;
@@ -427,11 +431,11 @@ TEST(FieldsFormatInteger, Table) {
   };
   for (const Case& c : cases) {
     CountedString text;
-    Numbers::FormatInteger(c.value, c.width, text);
+    TypeParam::FormatInteger(c.value, c.width, text);
     EXPECT_EQ(c.printed, Text(text)) << c.value << " in " << c.width;
   }
   CountedString text;
-  Numbers::FormatInteger(1, 32767, text);
+  TypeParam::FormatInteger(1, 32767, text);
   EXPECT_EQ(255, text.length);
   EXPECT_EQ('1', text.chars[254]);
 }
@@ -440,7 +444,11 @@ TEST(FieldsFormatInteger, Table) {
 // and the text holds at most 175 bytes, and one real in a single word when all its digits
 // (the value times 10^places) fit eight and the places seven; past each limit the text is built
 // apart and copied. Both sides of every limit give the same text.
-TEST(FieldsAppend, BothSidesOfTheWholeWordLimits) {
+template <typename V>
+class FieldsAppend : public ::testing::Test {};
+TYPED_TEST_SUITE(FieldsAppend, BothVariants);
+
+TYPED_TEST(FieldsAppend, BothSidesOfTheWholeWordLimits) {
   struct Case {
     std::string text;  // a real, or an integer when decimals < 0
     int16_t width, decimals;
@@ -486,10 +494,10 @@ TEST(FieldsAppend, BothSidesOfTheWholeWordLimits) {
     int16_t error;
     if (c.decimals < 0) {
       int32_t value;
-      Numbers::ParseInteger(Counted(c.text), value, error);
-      Numbers::AppendInteger(value, c.width, text);
+      TypeParam::ParseInteger(Counted(c.text), value, error);
+      TypeParam::AppendInteger(value, c.width, text);
     } else {
-      Numbers::AppendReal(Real(Parse(c.text, error)), c.width, c.decimals, text);
+      TypeParam::AppendReal(Real(Parse<TypeParam>(c.text, error)), c.width, c.decimals, text);
     }
     ASSERT_EQ(0, error) << c.text;
     EXPECT_EQ(std::string(c.before, 'x') + c.appended, Text(text))

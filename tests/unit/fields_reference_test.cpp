@@ -1,4 +1,5 @@
-// Float48 operations and both real conversions, bit for bit against a slow exact reference.
+// Float48 operations and both real conversions, bit for bit against a slow exact reference: the
+// reference conversions of fields/ and the host's fast paths (fastfields/) alike.
 //
 // The reference knows nothing of guard bits or integer accumulators: it forms each exact result
 // as a fraction of big integers and rounds it by the rule itself (find e with 2^(e-129) <= x <
@@ -12,9 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "fields/FieldScanner.h"
+#include "conversion_variants.h"
+#include "fastfields/Float48Scaling.h"
 #include "fields/Float48.h"
-#include "fields/Numbers.h"
+#include "fields/Float48Rounding.h"
 #include "float48_hex.h"
 #include "test_text.h"
 
@@ -360,11 +362,12 @@ Parsed RefParseInteger(const std::string& s) {
 }
 
 // ParseInteger of `s` gives what the step-by-step reading gives, value and error position.
+template <typename V>
 void ExpectIntegerAsReference(const std::string& s) {
   Parsed want = RefParseInteger(s);
   int32_t got;
   int16_t error;
-  Numbers::ParseInteger(Counted(s), got, error);
+  V::ParseInteger(Counted(s), got, error);
   ASSERT_EQ(want.error, error) << '"' << s << '"';
   ASSERT_EQ(want.value, got) << '"' << s << '"';
 }
@@ -449,11 +452,12 @@ ParsedReal RefParseReal(const std::string& s) {
 int FloorDivide(int a, int b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
 // ParseReal on one text gives the step-by-step reading's error position and bits.
+template <typename V>
 void ExpectParseRealAsReference(const std::string& s) {
   ParsedReal want = RefParseReal(s);
   Float48 got;
   int16_t error;
-  Numbers::ParseReal(Counted(s), got, error);
+  V::ParseReal(Counted(s), got, error);
   ASSERT_EQ(want.error, error) << '"' << s << '"';
   ASSERT_EQ(Hex(ToBytes(want.value)), Hex(got)) << '"' << s << '"';
 }
@@ -628,23 +632,27 @@ TEST(FieldsReference, OperationsOnRandomPairsMatchExactRounding) {
 
 TEST(FieldsReference, PowersOfTenAreBuiltFromRoundedTenThousands) {
   for (int n = 0; n <= 38; ++n) {
-    Float48 p;
-    Numbers::Float48PowerOfTen(static_cast<int16_t>(n), p);
+    const Float48& p = Numbers::kFloat48Powers.powers[n];
     EXPECT_EQ(Hex(ToBytes(RefPowerOf10(n))), Hex(p)) << "10^" << n;
   }
 }
 
-TEST(FieldsReference, ScalingMatchesOneRoundedOperation) {
+// What the conversions and the field scanner give: the same for both variants.
+template <typename V>
+class FieldsReferenceBoth : public ::testing::Test {};
+TYPED_TEST_SUITE(FieldsReferenceBoth, BothVariants);
+
+TYPED_TEST(FieldsReferenceBoth, ScalingMatchesOneRoundedOperation) {
   std::mt19937_64 rng(7);
   for (int i = 0; i < 8000; ++i) {
     Real v = RandomReal(rng);
     int n = static_cast<int>(rng() % 77) - 38;
     Float48 r = ToBytes(v);
     bool overflow = false;
-    Numbers::Float48Scale(r, static_cast<int16_t>(n), overflow);
+    TypeParam::Float48Scale(r, static_cast<int16_t>(n), overflow);
     Check(n < 0 ? "scale down" : "scale up", v, RefPowerOf10(n < 0 ? -n : n), RefScale(v, n), r,
           overflow);
-    if (HasFatalFailure()) return;
+    if (this->HasFatalFailure()) return;
   }
 }
 
@@ -725,15 +733,15 @@ std::string RandomNumberText(std::mt19937_64& rng) {
   return s;
 }
 
-TEST(FieldsReference, ParseRealMatchesTheStepByStepReading) {
+TYPED_TEST(FieldsReferenceBoth, ParseRealMatchesTheStepByStepReading) {
   std::mt19937_64 rng(17);
   for (int i = 0; i < 20000; ++i) {
     std::string s = RandomNumberText(rng);
-    ASSERT_NO_FATAL_FAILURE(ExpectParseRealAsReference(s));
+    ASSERT_NO_FATAL_FAILURE(ExpectParseRealAsReference<TypeParam>(s));
   }
 }
 
-TEST(FieldsReference, ParseIntegerMatchesTheStepByStepReading) {
+TYPED_TEST(FieldsReferenceBoth, ParseIntegerMatchesTheStepByStepReading) {
   std::mt19937_64 rng(19);
   for (int i = 0; i < 20000; ++i) {
     std::string s(rng() % 6 == 0 ? 1 + rng() % 2 : 0, ' ');
@@ -750,11 +758,11 @@ TEST(FieldsReference, ParseIntegerMatchesTheStepByStepReading) {
       s += hex ? "0123456789abcdefABCDEF"[rng() % 22] : static_cast<char>('0' + rng() % 10);
     }
     if (rng() % 10 == 0) s.insert(rng() % (s.size() + 1), 1, " x$-g\t"[rng() % 6]);
-    ASSERT_NO_FATAL_FAILURE(ExpectIntegerAsReference(s));
+    ASSERT_NO_FATAL_FAILURE(ExpectIntegerAsReference<TypeParam>(s));
   }
 }
 
-TEST(FieldsReference, FormatRealMatchesTheDigitRule) {
+TYPED_TEST(FieldsReferenceBoth, FormatRealMatchesTheDigitRule) {
   std::mt19937_64 rng(23);
   std::vector<Real> values = BoundaryValues();
   for (int i = 0; i < 15000; ++i) values.push_back(RandomReal(rng));
@@ -774,7 +782,7 @@ TEST(FieldsReference, FormatRealMatchesTheDigitRule) {
     int decimals = count % 2 ? 4 : static_cast<int>(rng() % 13);
     int width = count % 2 ? 10 : static_cast<int>(rng() % 60) - 5;
     CountedString text;
-    Numbers::FormatReal(bytes, static_cast<int16_t>(width), static_cast<int16_t>(decimals), text);
+    TypeParam::FormatReal(bytes, static_cast<int16_t>(width), static_cast<int16_t>(decimals), text);
     ASSERT_EQ(RefFormatReal(bytes, width, decimals),
               std::string(reinterpret_cast<const char*>(text.chars), text.length))
         << Hex(bytes) << " width " << width << " decimals " << decimals;
@@ -785,11 +793,10 @@ TEST(FieldsReference, FormatRealMatchesTheDigitRule) {
 // its estimate falls short by up to 2, and the remainder test takes each unit in. Against the
 // general quotient (long division) for every power, at the dividends where the estimate is
 // furthest off (near 2^40), where the quotient is whole or an exact half, and at random.
-TEST(FieldsReference, ScalingDownByEveryPowerMatchesTheGeneralQuotient) {
+TYPED_TEST(FieldsReferenceBoth, ScalingDownByEveryPowerMatchesTheGeneralQuotient) {
   std::mt19937_64 rng(29);
   for (int n = 1; n <= 38; ++n) {
-    Float48 power;
-    Numbers::Float48PowerOfTen(static_cast<int16_t>(n), power);
+    const Float48& power = Numbers::kFloat48Powers.powers[n];
     const uint64_t divisor = Numbers::Float48Significand(power);
     std::vector<uint64_t> dividends = {
         kOne,    kOne + 1,    2 * kOne - 1, 2 * kOne - 2,    divisor - 1,
@@ -801,7 +808,7 @@ TEST(FieldsReference, ScalingDownByEveryPowerMatchesTheGeneralQuotient) {
       const Real v{rng() % 2 == 0, 100 + static_cast<int>(rng() % 60), a};
       Float48 scaled = ToBytes(v), quotient;
       bool scaledOverflow = false, quotientOverflow = false;
-      Numbers::Float48Scale(scaled, static_cast<int16_t>(-n), scaledOverflow);
+      TypeParam::Float48Scale(scaled, static_cast<int16_t>(-n), scaledOverflow);
       Numbers::Float48Divide(ToBytes(v), power, quotient, quotientOverflow);
       ASSERT_EQ(Hex(quotient), Hex(scaled)) << Hex(ToBytes(v)) << " / 10^" << n;
       ASSERT_EQ(quotientOverflow, scaledOverflow);
@@ -809,8 +816,8 @@ TEST(FieldsReference, ScalingDownByEveryPowerMatchesTheGeneralQuotient) {
   }
 }
 
-// Printing scales a value to 1 <= w < 10 in one piece of its own (Float48ScaledFixed): the same
-// as Float48Scale and, below 1, Float48Times10, for every power, with the quotient's hardest
+// The fast paths' printing scales a value to 1 <= w < 10 in one piece (Float48ScaledFixed): the
+// same as Float48Scale and, below 1, Float48Times10, for every power, with the quotient's hardest
 // significands, both signs, and exponents on both sides of the tenfold step.
 TEST(FieldsReference, ScalingForPrintingMatchesScaleAndTimesTen) {
   std::mt19937_64 rng(31);
@@ -837,7 +844,7 @@ TEST(FieldsReference, ScalingForPrintingMatchesScaleAndTimesTen) {
         if (want >= 10 * kOne) continue;
         bool tenfold = !wantTenfold;
         const uint64_t got =
-            Numbers::Float48ScaledFixed(ToBytes(v), static_cast<int16_t>(n), tenfold);
+            FastFields::Float48ScaledFixed(ToBytes(v), static_cast<int16_t>(n), tenfold);
         ASSERT_EQ(want, got) << Hex(ToBytes(v)) << " n " << n;
         ASSERT_EQ(wantTenfold, tenfold) << Hex(ToBytes(v)) << " n " << n;
         ++(wantTenfold ? tenfolds : plain);
@@ -852,7 +859,7 @@ TEST(FieldsReference, ScalingForPrintingMatchesScaleAndTimesTen) {
 // step is exact); from the digit that reaches 2^40 on they are rounded step by step. Texts on
 // both sides of 2^40 = 1099511627776, with the point in every place, against the step-by-step
 // reading.
-TEST(FieldsReference, DigitsAroundTwoToTheFortyReadAsStepByStep) {
+TYPED_TEST(FieldsReferenceBoth, DigitsAroundTwoToTheFortyReadAsStepByStep) {
   const std::vector<std::string> digitStrings = {
       "1099511627775", "1099511627776", "1099511627777", "1099511627785", "10995116277759",
       "109951162777", "109951162778", "999999999999", "9999999999999", "1000000000000",
@@ -866,7 +873,7 @@ TEST(FieldsReference, DigitsAroundTwoToTheFortyReadAsStepByStep) {
       for (const char* tail : {"", "e3", "e-7", "x"}) {
         for (const char* front : {"", " ", "  -", "+"}) {
           const std::string s = front + number + tail;
-          ASSERT_NO_FATAL_FAILURE(ExpectParseRealAsReference(s));
+          ASSERT_NO_FATAL_FAILURE(ExpectParseRealAsReference<TypeParam>(s));
         }
       }
     }
@@ -875,7 +882,7 @@ TEST(FieldsReference, DigitsAroundTwoToTheFortyReadAsStepByStep) {
 
 // Bytes of a CountedString past its length are not part of it, whatever they hold: they stop a
 // number, a field and a run of blanks. And a number field may end at the very end of the storage.
-TEST(FieldsReference, BytesPastTheLengthAreNeverPartOfANumber) {
+TYPED_TEST(FieldsReferenceBoth, BytesPastTheLengthAreNeverPartOfANumber) {
   const std::vector<std::string> texts = {"1",        "12",   "1.5",    "3.14159",    "1e5",
                                           "1.5e-3",   "-2.5", "123456", "1e-1",       ".5",
                                           "1234567.", "7",    "$1F",    "12345678901"};
@@ -887,12 +894,12 @@ TEST(FieldsReference, BytesPastTheLengthAreNeverPartOfANumber) {
       ParsedReal want = RefParseReal(t);
       Float48 got;
       int16_t error;
-      Numbers::ParseReal(c, got, error);
+      TypeParam::ParseReal(c, got, error);
       EXPECT_EQ(want.error, error) << '"' << t << "\" then " << filler;
       EXPECT_EQ(Hex(ToBytes(want.value)), Hex(got)) << '"' << t << "\" then " << filler;
       Parsed wantInteger = RefParseInteger(t);
       int32_t integer;
-      Numbers::ParseInteger(c, integer, error);
+      TypeParam::ParseInteger(c, integer, error);
       EXPECT_EQ(wantInteger.error, error) << '"' << t << "\" then " << filler;
       EXPECT_EQ(wantInteger.value, integer) << '"' << t << "\" then " << filler;
       // And as the fields of a line, with the same bytes behind it.
@@ -904,14 +911,14 @@ TEST(FieldsReference, BytesPastTheLengthAreNeverPartOfANumber) {
         CountedString cleanWord, dirtyWord;
         int16_t cleanPos = 1, dirtyPos = 1, cleanInt = 7, dirtyInt = 7;
         Float48 cleanReal = {}, dirtyReal = {};
-        GraphInput::NextField(clean, cleanWord, cleanPos);
-        GraphInput::NextField(dirty, dirtyWord, dirtyPos);
+        TypeParam::NextField(clean, cleanWord, cleanPos);
+        TypeParam::NextField(dirty, dirtyWord, dirtyPos);
         EXPECT_EQ(Text(cleanWord), Text(dirtyWord)) << '"' << l << "\" then " << filler;
-        GraphInput::GetIntField(clean, cleanInt, cleanPos);
-        GraphInput::GetIntField(dirty, dirtyInt, dirtyPos);
+        TypeParam::GetIntField(clean, cleanInt, cleanPos);
+        TypeParam::GetIntField(dirty, dirtyInt, dirtyPos);
         EXPECT_EQ(cleanInt, dirtyInt) << '"' << l << "\" then " << filler;
-        if (cleanPos > 0) GraphInput::GetRealField(clean, cleanReal, cleanPos);
-        if (dirtyPos > 0) GraphInput::GetRealField(dirty, dirtyReal, dirtyPos);
+        if (cleanPos > 0) TypeParam::GetRealField(clean, cleanReal, cleanPos);
+        if (dirtyPos > 0) TypeParam::GetRealField(dirty, dirtyReal, dirtyPos);
         EXPECT_EQ(Hex(cleanReal), Hex(dirtyReal)) << '"' << l << "\" then " << filler;
         EXPECT_EQ(cleanPos, dirtyPos) << '"' << l << "\" then " << filler;
       }
@@ -925,44 +932,46 @@ TEST(FieldsReference, BytesPastTheLengthAreNeverPartOfANumber) {
     ASSERT_EQ(255, full.length);
     CountedString word;
     int16_t pos = 1;
-    GraphInput::NextField(full, word, pos);
+    TypeParam::NextField(full, word, pos);
     Float48 got = {};
-    GraphInput::GetRealField(full, got, pos);
+    TypeParam::GetRealField(full, got, pos);
     ParsedReal want = RefParseReal(t);
     EXPECT_EQ(want.error != 0 ? -256 : 256, pos) << '"' << t << '"';
     EXPECT_EQ(Hex(ToBytes(want.value)), Hex(got)) << '"' << t << '"';
   }
 }
 
-// Up to ten decimal digits within the 32-bit range, with a minus or not, are read on a short way;
+// Up to ten decimal digits within the 32-bit range, with a minus or not, are read on a fast path;
 // an eleventh digit, a number out of range, a plus, a blank, a "$" or anything after the digits
-// take the whole way. Both sides of each of those lines.
-TEST(FieldsReference, IntegersOnBothSidesOfTheShortWay) {
+// take the slow path. Both sides of each of those lines, for both variants.
+TYPED_TEST(FieldsReferenceBoth, IntegersOnBothSidesOfTheFastPath) {
   for (const char* digits :
        {"0", "7", "12345678", "123456789", "999999999", "1000000000", "2147483647", "2147483648",
         "4294967295", "0000000001", "000000000012", "268435455", "2684354560", "2147483649",
         "9999999999", "00000000001", "21474836470", "18446744073709551617"}) {
     for (const char* front : {"", "-", "+", " ", " -", "--", "$"}) {
       for (const char* back : {"", " ", "x", "0"})
-        ASSERT_NO_FATAL_FAILURE(ExpectIntegerAsReference(front + std::string(digits) + back));
+        ASSERT_NO_FATAL_FAILURE(
+            ExpectIntegerAsReference<TypeParam>(front + std::string(digits) + back));
     }
   }
-  // Hexadecimal: up to eight digits on the short way, nine and more (where the limit of 2^28
-  // before a digit starts to count) on the whole reading.
+  // Hexadecimal: up to eight digits on the fast path, nine and more (where the limit of 2^28
+  // before a digit starts to count) on the slow path.
   for (const char* digits :
        {"0", "f", "aBcDeF0", "FFFFFFF", "0FFFFFFF", "FFFFFFFF", "10000000", "1FFFFFFF", "7FFFFFFF",
         "80000000", "100000000", "0000000A", "00000000A", "", "g", "1g", "12345678x"}) {
     for (const char* front : {"$", "-$", "+$", " $", "$$", "-"}) {
       for (const char* back : {"", " ", "x", "0", "F"})
-        ASSERT_NO_FATAL_FAILURE(ExpectIntegerAsReference(front + std::string(digits) + back));
+        ASSERT_NO_FATAL_FAILURE(
+            ExpectIntegerAsReference<TypeParam>(front + std::string(digits) + back));
     }
   }
 }
 
 // A real of up to 19 digits whose whole number (point left out) is below 2^40, with a point or not
 // and an exponent of one or two decimal digits or none, scaled by 10^-74 or more, is read on a
-// short way; the rest, and an overflow, take the whole way. Both sides of each of those lines.
-TEST(FieldsReference, RealsOnBothSidesOfTheShortWay) {
+// fast path; the rest, and an overflow, take the slow path. Both sides of each of those lines.
+TYPED_TEST(FieldsReferenceBoth, RealsOnBothSidesOfTheFastPath) {
   for (const char* digits : {"1",
                              "5.",
                              ".5",
@@ -991,7 +1000,7 @@ TEST(FieldsReference, RealsOnBothSidesOfTheShortWay) {
                                  "e-64", "e005", "e$A",  "e",    "e-",   "e99", "e1x"}) {
       for (const char* front : {"", "-", "+", " "}) {
         const std::string s = front + std::string(digits) + exponent;
-        ASSERT_NO_FATAL_FAILURE(ExpectParseRealAsReference(s));
+        ASSERT_NO_FATAL_FAILURE(ExpectParseRealAsReference<TypeParam>(s));
       }
     }
   }
@@ -1002,20 +1011,20 @@ TEST(FieldsReference, RealsOnBothSidesOfTheShortWay) {
 // end, takes the byte-by-byte way. Fractions of up to 18 digits on both sides of those limits,
 // with bytes that are digits, a point or an "e" behind the text, alone and as the last field of
 // a line that ends at every distance from the storage's end.
-TEST(FieldsReference, FractionsOnBothSidesOfTheWordReading) {
+TYPED_TEST(FieldsReferenceBoth, FractionsOnBothSidesOfTheWordReading) {
   const std::string digits = "123456789012345678";
   for (size_t n = 0; n <= digits.size(); ++n) {
     for (const char* whole : {"", "0", "7", "-31"}) {
       for (const char* tail : {"", "e-5", "e12", "x"}) {
         const std::string t = whole + ("." + digits.substr(0, n)) + tail;
-        ASSERT_NO_FATAL_FAILURE(ExpectParseRealAsReference(t));
+        ASSERT_NO_FATAL_FAILURE(ExpectParseRealAsReference<TypeParam>(t));
         const ParsedReal want = RefParseReal(t);
         for (const std::string filler : {"9", ".", "e"}) {
           CountedString c = Counted(t);
           for (size_t k = t.size(); k < 255; ++k) c.chars[k] = static_cast<uint8_t>(filler[0]);
           Float48 got;
           int16_t error;
-          Numbers::ParseReal(c, got, error);
+          TypeParam::ParseReal(c, got, error);
           ASSERT_EQ(want.error, error) << '"' << t << "\" then " << filler;
           ASSERT_EQ(Hex(ToBytes(want.value)), Hex(got)) << '"' << t << "\" then " << filler;
         }
@@ -1026,9 +1035,9 @@ TEST(FieldsReference, FractionsOnBothSidesOfTheWordReading) {
           for (size_t k = line.size(); k < 255; ++k) full.chars[k] = '9';
           CountedString word;
           int16_t pos = 1;
-          GraphInput::NextField(full, word, pos);
+          TypeParam::NextField(full, word, pos);
           Float48 got = {};
-          GraphInput::GetRealField(full, got, pos);
+          TypeParam::GetRealField(full, got, pos);
           const int16_t last = static_cast<int16_t>(line.size() + 1);
           ASSERT_EQ(want.error != 0 ? -last : last, pos) << '"' << t << "\" " << behind;
           ASSERT_EQ(Hex(ToBytes(want.value)), Hex(got)) << '"' << t << "\" " << behind;

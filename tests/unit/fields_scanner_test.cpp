@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "conversion_variants.h"
 #include "fields/FieldScanner.h"
 #include "fields/Numbers.h"
 #include "float48_hex.h"
@@ -33,7 +34,11 @@ struct Scan {
   int16_t posAfterReal;
 };
 
-TEST(FieldsScanner, EchoLoopScansOfTheTable) {
+template <typename V>
+class FieldsScanner : public ::testing::Test {};
+TYPED_TEST_SUITE(FieldsScanner, BothVariants);
+
+TYPED_TEST(FieldsScanner, EchoLoopScansOfTheTable) {
   const Scan cases[] = {
       {"1,2,3", "1", 3, 2, 5, true, "3", 6},
       {"a , b", "a", 2, 0, 4, true, "0", -6},
@@ -67,79 +72,79 @@ TEST(FieldsScanner, EchoLoopScansOfTheTable) {
     const CountedString line = Counted(c.line);
     CountedString word;
     int16_t pos = 1;
-    GraphInput::NextField(line, word, pos);
+    TypeParam::NextField(line, word, pos);
     EXPECT_EQ(c.word, Text(word));
     EXPECT_EQ(c.posAfterWord, pos);
     ASSERT_EQ(c.intScanned, pos > 0);
     if (pos <= 0) continue;
     int16_t intValue = 0;
-    GraphInput::GetIntField(line, intValue, pos);
+    TypeParam::GetIntField(line, intValue, pos);
     EXPECT_EQ(c.intValue, intValue);
     EXPECT_EQ(c.posAfterInt, pos);
     ASSERT_EQ(c.realValue != kNotScanned, pos > 0);
     if (pos <= 0) continue;
     Float48 realValue = {};
-    GraphInput::GetRealField(line, realValue, pos);
+    TypeParam::GetRealField(line, realValue, pos);
     EXPECT_EQ(Hex(RealOf(c.realValue)), Hex(realValue));
     EXPECT_EQ(c.posAfterReal, pos);
     EXPECT_EQ(c.line, Text(line));
   }
 }
 
-TEST(FieldsScanner, EmptyFieldsAndTheEndLeaveValuesAlone) {
+TYPED_TEST(FieldsScanner, EmptyFieldsAndTheEndLeaveValuesAlone) {
   const CountedString line = Counted("a,,,");
   int16_t value = 77;
   Float48 real = RealOf("2.5");
   int16_t pos = 3;
-  GraphInput::GetIntField(line, value, pos);
+  TypeParam::GetIntField(line, value, pos);
   EXPECT_EQ(77, value);
   EXPECT_EQ(4, pos);
-  GraphInput::GetRealField(line, real, pos);
+  TypeParam::GetRealField(line, real, pos);
   EXPECT_EQ(Hex(RealOf("2.5")), Hex(real));
   EXPECT_EQ(5, pos);
-  GraphInput::GetRealField(line, real, pos);  // the end of the line
+  TypeParam::GetRealField(line, real, pos);  // the end of the line
   EXPECT_EQ(Hex(RealOf("2.5")), Hex(real));
   EXPECT_EQ(0, pos);
 }
 
-TEST(FieldsScanner, FieldAtTheEndOfAFullLine) {
+TYPED_TEST(FieldsScanner, FieldAtTheEndOfAFullLine) {
   const CountedString line = Counted("a " + std::string(253, '7'));
   CountedString word;
   int16_t pos = 1;
-  GraphInput::NextField(line, word, pos);
-  GraphInput::NextField(line, word, pos);
+  TypeParam::NextField(line, word, pos);
+  TypeParam::NextField(line, word, pos);
   EXPECT_EQ(253, word.length);
   EXPECT_EQ(256, pos);
-  GraphInput::NextField(line, word, pos);
+  TypeParam::NextField(line, word, pos);
   EXPECT_EQ(0, word.length);
   EXPECT_EQ(0, pos);
 
   // A 255-byte field is a word in full.
   const CountedString full = Counted(std::string(255, 'z'));
   pos = 1;
-  GraphInput::NextField(full, word, pos);
+  TypeParam::NextField(full, word, pos);
   EXPECT_EQ(255, word.length);
   EXPECT_EQ(256, pos);
 }
 
-TEST(FieldsScanner, InvalidNumberFieldsStoreZeroAndNegatePosition) {
+TYPED_TEST(FieldsScanner, InvalidNumberFieldsStoreZeroAndNegatePosition) {
   const CountedString line = Counted("12x,3.5.5");
   int16_t value = 9;
   int16_t pos = 1;
-  GraphInput::GetIntField(line, value, pos);
+  TypeParam::GetIntField(line, value, pos);
   EXPECT_EQ(0, value);
   EXPECT_EQ(-5, pos);  // behind the comma taken with the field
   Float48 real = RealOf("1");
   pos = 5;
-  GraphInput::GetRealField(line, real, pos);
+  TypeParam::GetRealField(line, real, pos);
   EXPECT_EQ(Hex(RealOf("0")), Hex(real));
   EXPECT_EQ(-10, pos);
 }
 
-TEST(FieldsScanner, TheLineMayAlsoBeTheWord) {
+TYPED_TEST(FieldsScanner, TheLineMayAlsoBeTheWord) {
   CountedString line = Counted("  first,second");
   int16_t pos = 1;
-  GraphInput::NextField(line, line, pos);
+  TypeParam::NextField(line, line, pos);
   EXPECT_EQ("first", Text(line));
   EXPECT_EQ(9, pos);
 }
@@ -171,7 +176,7 @@ Found ByTheRules(const std::string& line, int16_t pos) {
 // bytes in; byte by byte otherwise. Lines of every length, with fields, blanks and commas ending
 // on both sides of those limits (lines of up to 40 bytes, and of 215 and more), and blanks and
 // commas stored past the line's end (which are none of its own), from every position.
-TEST(FieldsScanner, FieldsAroundTheWindowsLimitsAsTheRulesGive) {
+TYPED_TEST(FieldsScanner, FieldsAroundTheWindowsLimitsAsTheRulesGive) {
   const char* const patterns[] = {"a",  " ",     ",",         "ab ",     "a,",
                                   " ,", "a  ,b", "abc, ,d  ", "1234567 "};
   int checked = 0;
@@ -186,7 +191,7 @@ TEST(FieldsScanner, FieldsAroundTheWindowsLimitsAsTheRulesGive) {
         for (int k = length; k < 255; ++k) line.chars[k] = k % 2 ? ' ' : ',';
         for (int16_t pos = 1; pos <= length + 1; ++pos) {
           Found got = {false, pos, -1, -1};
-          got.found = GraphInput::FindField(line, got.pos, got.start, got.count);
+          got.found = TypeParam::FindField(line, got.pos, got.start, got.count);
           const Found expected = ByTheRules(text, pos);
           if (!(got == expected)) {
             FAIL() << '"' << text << "\" from " << pos << ": found " << got.found << ", pos "
@@ -202,16 +207,16 @@ TEST(FieldsScanner, FieldsAroundTheWindowsLimitsAsTheRulesGive) {
   EXPECT_GT(checked, 100000);
 }
 
-TEST(FieldsScanner, PositionBelowOneGivesAnEmptyFieldAndStays) {
+TYPED_TEST(FieldsScanner, PositionBelowOneGivesAnEmptyFieldAndStays) {
   const CountedString line = Counted("abc 1");
   CountedString word = Counted("old");
   for (int16_t start : {0, -4}) {
     int16_t pos = start;
-    GraphInput::NextField(line, word, pos);
+    TypeParam::NextField(line, word, pos);
     EXPECT_EQ("", Text(word));
     EXPECT_EQ(start, pos);
     int16_t value = 5;
-    GraphInput::GetIntField(line, value, pos);
+    TypeParam::GetIntField(line, value, pos);
     EXPECT_EQ(5, value);
     EXPECT_EQ(start, pos);
   }

@@ -1,0 +1,149 @@
+// Scaling through reciprocals, with the six bytes of a value read and written as one word.
+#include "fastfields/Float48Scaling.h"
+
+#include "fastfields/Float48Words.h"
+#include "fields/Float48Rounding.h"
+
+namespace FastFields {
+
+namespace {
+
+using Numbers::kFloat48MaxPower;
+using Numbers::kFloat48Powers;
+using Numbers::kFloat48UnitExponent;
+
+// Scaling below 10^-36 takes two steps, the first by 10^-36 (no power beyond 10^38 exists).
+constexpr int16_t kTwoStepScale = -36;
+
+// floor(a × b / 2^32) for a, b below 2^41.
+constexpr uint64_t ProductHigh(uint64_t a, uint64_t b) {
+  return static_cast<uint64_t>(static_cast<unsigned __int128>(a) * b >> 32);
+}
+
+// floor(2^80 / divisor) by long division, one bit a step (compile time only).
+constexpr uint64_t Reciprocal(uint64_t divisor) {
+  uint64_t quotient = 0, rest = 1;  // the dividend's leading 1, then 80 zeros
+  for (int16_t bit = 0; bit != 80; ++bit) {
+    rest <<= 1;
+    quotient <<= 1;
+    if (rest >= divisor) {
+      rest -= divisor;
+      quotient |= 1;
+    }
+  }
+  return quotient;
+}
+
+// Scaling by 10^n, n = -38..38, as one multiplication: by the power's significand B for n >= 0,
+// by its reciprocal R = floor(2^80 / B) for n < 0. Then floor(dividend × 2^41 / B) is found
+// exactly for a dividend below 2^40: with R = 2^80 / B − e (0 <= e < 1), floor(dividend × R /
+// 2^39) falls short of the quotient by dividend × e / 2^39 < 2, so at most by 2; the remainder
+// dividend × 2^41 − q × B then lies in 0 .. 3B, below 2^42, and is exact in 64 bits however far
+// each product wraps. Each B it holds takes one more unit into q.
+struct ScaleStep {
+  uint64_t multiplier;
+  uint64_t divisor;     // B for n < 0, else 0
+  int16_t scaleOffset;  // added to the operand's scale
+};
+
+struct ScaleTable {
+  ScaleStep steps[2 * kFloat48MaxPower + 1];  // n + 38
+};
+
+constexpr ScaleTable BuildScaleTable() {
+  ScaleTable table{};
+  for (int16_t n = -kFloat48MaxPower; n <= kFloat48MaxPower; ++n) {
+    const Float48& power = kFloat48Powers.powers[n < 0 ? -n : n];
+    const uint64_t significand = Numbers::Float48SignificandOf(power);
+    const int16_t scaleOfPower = power.bytes[0] - kFloat48UnitExponent;
+    ScaleStep& step = table.steps[n + kFloat48MaxPower];
+    if (n < 0) {
+      step = {Reciprocal(significand), significand, static_cast<int16_t>(-scaleOfPower - 41)};
+    } else {
+      step = {significand, 0, static_cast<int16_t>(scaleOfPower + 32)};
+    }
+  }
+  return table;
+}
+
+constexpr ScaleTable kScaleSteps = BuildScaleTable();
+
+// The exact result of one step, cut off below the bits that rounding needs; its scale is the
+// operand's plus the step's scaleOffset. The significand must have its leading 1 at bit 39 for a
+// quotient to keep the 41 bits rounding needs. No branch: whether a value is scaled up or down is
+// anyone's guess, and so is how many units the quotient takes in; the quotient's steps are done
+// either way and chosen at the end.
+constexpr uint64_t ScaledSignificand(uint64_t significand, const ScaleStep& step) {
+  const uint64_t high = ProductHigh(significand, step.multiplier);
+  uint64_t quotient = high >> 7;
+  uint64_t rest = (significand << 41) - quotient * step.divisor;
+  const bool one = rest >= step.divisor;
+  rest -= step.divisor & (0 - uint64_t(one));
+  quotient += one + (rest >= step.divisor);
+  return step.divisor != 0 ? quotient : high;
+}
+
+// significand × 2^scale × 10^n (n >= 0) or ÷ 10^-n (n < 0), rounded once.
+void ScaleParts(uint64_t significand, int16_t scale, uint8_t sign, int16_t n, Float48& result,
+                bool& overflow) {
+  const ScaleStep& step = kScaleSteps.steps[n + kFloat48MaxPower];
+  RoundWord(ScaledSignificand(significand, step), scale + step.scaleOffset, sign, result, overflow);
+}
+
+}  // namespace
+
+void Float48Scale(Float48& value, int16_t n, bool& overflow) {
+  ScaleParts(SignificandWord(value), value.bytes[0] - kFloat48UnitExponent,
+             Numbers::Float48SignOf(value), n, value, overflow);
+}
+
+bool Float48ScaleWholeSigned(uint64_t whole, int16_t n, bool negative, Float48& result) {
+  bool overflow = false;
+  if (whole == 0) {
+    SetWord(result, 0);
+    return false;
+  }
+  const uint8_t sign = negative ? Numbers::kFloat48SignBit : 0;
+  // Exact below 2^40: only the leading 1 moves to bit 39.
+  const int16_t shift = static_cast<int16_t>(__builtin_clzll(whole) - 24);
+  if (n >= kTwoStepScale) {
+    ScaleParts(whole << shift, static_cast<int16_t>(-shift), sign, n, result, overflow);
+  } else {
+    // From a whole number of 1 or more, a step by 10^-36 neither overflows nor vanishes.
+    ScaleParts(whole << shift, static_cast<int16_t>(-shift), sign, kTwoStepScale, result, overflow);
+    ScaleParts(SignificandWord(result), result.bytes[0] - kFloat48UnitExponent, sign,
+               static_cast<int16_t>(n - kTwoStepScale), result, overflow);
+  }
+  return overflow;
+}
+
+// Printing's scaling in one piece (flattened: the rounding inlined, w kept in registers), so that
+// no call, no copy of the value and no six bytes stand between the scaling and the digits.
+[[gnu::flatten]] uint64_t Float48ScaledFixed(const Float48& value, int16_t n, bool& tenfold) {
+  // ScaleParts' quotient and RoundWord's rounding, kept in registers: w lies far within the
+  // range, so neither a zero nor an overflow can come of it, and its six bytes are never needed.
+  const ScaleStep& step = kScaleSteps.steps[n + kFloat48MaxPower];
+  const uint64_t exact = ScaledSignificand(SignificandWord(value), step);
+  const int16_t shift = static_cast<int16_t>(23 - __builtin_clzll(exact));
+  const uint64_t down = exact >> (shift & 63), up = exact << (-shift & 63);
+  const uint64_t takeDown = 0 - uint64_t(shift > 0);
+  const uint64_t rounded = (((down & takeDown) | (up & ~takeDown)) + 1) >> 1;
+  // A carry to 2^40 is 2^39 one power of two up.
+  const uint64_t carry = rounded >> 40;
+  const uint64_t significand = rounded >> carry;
+  const int16_t exponent = static_cast<int16_t>(value.bytes[0] - kFloat48UnitExponent +
+                                                step.scaleOffset + shift + 1 + carry + 39);
+  // Both ways, chosen without a branch (a third of the values take the second step, and which
+  // is anyone's guess): w × 10 rounded as Float48Times10 rounds it, its leading 1 brought to bit
+  // 40 and halved with the half going up. A carry to 2^40 needs no new exponent here: the fixed
+  // point value is the same.
+  const uint64_t tenTimes = significand * 10;
+  const int16_t bits = static_cast<int16_t>(64 - __builtin_clzll(tenTimes));
+  const uint64_t tenRounded = ((tenTimes >> (bits - 41)) + 1) >> 1;
+  tenfold = exponent < 0;
+  const uint64_t plain = significand << (exponent & 63);
+  const uint64_t scaledUp = tenRounded << ((bits - 40 + exponent) & 63);
+  return tenfold ? scaledUp : plain;
+}
+
+}  // namespace FastFields

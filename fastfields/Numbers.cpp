@@ -1,0 +1,465 @@
+// The fast paths of the conversions: whole words, tables and SSE2 on the usual texts and widths,
+// a call into the reference conversions for the rest.
+#include "fastfields/Numbers.h"
+
+#include <emmintrin.h>
+
+#include "fastfields/Float48Scaling.h"
+#include "fields/Numbers.h"
+
+namespace FastFields {
+
+namespace {
+
+constexpr uint8_t kBlank = 0x20;
+constexpr uint8_t kNotADigit = 0xFF;
+constexpr uint64_t kTwoToTheForty = uint64_t(1) << 40;
+constexpr int16_t kMaxExponent = 63;
+constexpr int16_t kMinScale = -74;
+constexpr int16_t kMaxScale = 38;
+constexpr int16_t kMaxDecimals = 11;
+
+// 0..15 for a hexadecimal digit, kNotADigit for anything else.
+uint8_t DigitValue(uint8_t c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  c |= 0x20;  // lower case
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return kNotADigit;
+}
+
+// Eight bytes as a word, the first in the low byte.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "digits are read a word at a time");
+inline uint64_t LoadWord(const uint8_t* p) {
+  uint64_t word;
+  __builtin_memcpy(&word, p, 8);
+  return word;
+}
+
+// The value of eight decimal digits, the first (most significant) in the low byte: pairs, then
+// fours, then all eight, each step one multiplication for every lane at once.
+inline uint64_t ParseEightDigits(uint64_t word) {
+  word &= 0x0F0F0F0F0F0F0F0F;
+  word = (word * (1 + (10 << 8)) >> 8) & 0x00FF00FF00FF00FF;
+  word = (word * (1 + (100 << 16)) >> 16) & 0x0000FFFF0000FFFF;
+  return word * (1 + (uint64_t(10000) << 32)) >> 32;
+}
+
+// 10^k for k = 0..16: the scale of a run of k digits, and the divisors that cut a value's digits.
+constexpr uint64_t kPowersOfTen[17] = {1,
+                                       10,
+                                       100,
+                                       1000,
+                                       10000,
+                                       100000,
+                                       1000000,
+                                       10000000,
+                                       100000000,
+                                       1000000000,
+                                       10000000000,
+                                       100000000000,
+                                       1000000000000,
+                                       10000000000000,
+                                       100000000000000,
+                                       1000000000000000,
+                                       10000000000000000};
+
+// The `count` (0..8) bytes from p, moved to the top of a word with zeros below them: digits
+// right-aligned for ParseEightDigits. The shift by 64 - 8 × count is done in two halves, so that a
+// count of 0 shifts everything out.
+inline uint64_t RightAligned(const uint8_t* p, int32_t count) {
+  const int32_t cut = 64 - 8 * count;
+  return LoadWord(p) << (cut >> 1) << (cut - (cut >> 1));
+}
+
+// The value of the `count` (0..16) decimal digits from p: up to eight (the usual case) as one
+// word, more as the last eight and the ones before them. Reads 16 bytes from p.
+inline uint64_t RunValue(const uint8_t* p, int32_t count) {
+  if (count <= 8) return ParseEightDigits(RightAligned(p, count));
+  const int32_t high = count - 8;
+  return ParseEightDigits(RightAligned(p, high)) * 100000000 + ParseEightDigits(LoadWord(p + high));
+}
+
+// Reads the decimal digits from p on into `whole` (whole × 10 + digit a step) and returns where
+// they end: at `end` or at the first byte that is no digit.
+inline const uint8_t* ReadDigits(const uint8_t* p, const uint8_t* end, uint64_t& whole) {
+  for (uint8_t digit; p != end && (digit = *p - '0') <= 9; ++p) whole = whole * 10 + digit;
+  return p;
+}
+
+// Bit k is set where chars[k] is not a decimal digit, for k below 16: 16 bytes compared at once
+// with SSE2, which every x86-64 processor has. Reads all 16 bytes.
+inline uint32_t NonDigitMask(const uint8_t* chars) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars));
+  // A digit's byte less "0" is 0..9 unsigned, any other byte's is more.
+  const __m128i values = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+  const __m128i digits = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
+  return ~static_cast<uint32_t>(_mm_movemask_epi8(digits)) & 0xFFFF;
+}
+
+// "00" to "99": two digits a step.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The decimal digits of `value` (none for 0) in front of `end`; returns the first.
+uint8_t* PutDigits(uint32_t value, uint8_t* end) {
+  for (; value >= 100; value /= 100) {
+    const char* pair = kDigitPairs + 2 * (value % 100);
+    *--end = static_cast<uint8_t>(pair[1]);
+    *--end = static_cast<uint8_t>(pair[0]);
+  }
+  if (value >= 10) {
+    *--end = static_cast<uint8_t>(kDigitPairs[2 * value + 1]);
+    *--end = static_cast<uint8_t>(kDigitPairs[2 * value]);
+    return end;
+  }
+  if (value != 0) *--end = static_cast<uint8_t>('0' + value);
+  return end;
+}
+
+constexpr uint32_t kHundredMillion = 100000000;
+// 5^0 .. 5^11: ten to the n-th without its factor 2^n.
+constexpr uint64_t kFivePowers[12] = {1,     5,     25,     125,     625,     3125,
+                                      15625, 78125, 390625, 1953125, 9765625, 48828125};
+constexpr uint64_t kAsciiZeros = 0x0101010101010101 * '0';
+constexpr uint64_t kEightBlanks = 0x0101010101010101 * kBlank;
+
+// The eight decimal digits of `value` (below 10^8), leading zeros included, as the bytes of a
+// word in text order (the first digit in the lowest byte), each 0..9: the halves of four digits,
+// then of two, then single digits split in every lane of the word at once, each quotient by a
+// multiplication that is exact within the lane's range (v × 5243 / 2^19 for v below 10^4,
+// v × 103 / 2^10 for v below 100).
+[[gnu::always_inline]] inline uint64_t SplitEightDigits(uint32_t value) {
+  const uint32_t high = value / 10000;
+  uint64_t lanes = high | uint64_t(value - high * 10000) << 32;
+  const uint64_t hundreds = (lanes * 5243 >> 19) & 0x0000007F0000007F;
+  lanes = hundreds | (lanes - hundreds * 100) << 16;
+  const uint64_t tens = (lanes * 103 >> 10) & 0x000F000F000F000F;
+  return tens | (lanes - tens * 10) << 8;
+}
+
+// The decimal digits of a whole number below 10^15 ("0" for a zero), `count` of them in text
+// order from the lowest byte of `first` on, then on in `second`.
+struct WordDigits {
+  uint64_t first;
+  uint64_t second;
+  int16_t count;
+};
+
+WordDigits DigitsOf(uint64_t value) {
+  const uint32_t high = static_cast<uint32_t>(value / kHundredMillion);
+  const uint64_t low =
+      SplitEightDigits(static_cast<uint32_t>(value % kHundredMillion)) + kAsciiZeros;
+  if (high == 0) {
+    // Leading zeros dropped, the last digit kept.
+    const int16_t lead =
+        static_cast<int16_t>(__builtin_ctzll((low - kAsciiZeros) | uint64_t(1) << 56) >> 3);
+    return {low >> 8 * lead, 0, static_cast<int16_t>(8 - lead)};
+  }
+  // At least one leading zero here (high < 10^7), so no shift reaches 64.
+  const uint64_t highDigits = SplitEightDigits(high);
+  const int16_t lead = static_cast<int16_t>(__builtin_ctzll(highDigits) >> 3);
+  return {(highDigits + kAsciiZeros) >> 8 * lead | low << (64 - 8 * lead), low >> 8 * lead,
+          static_cast<int16_t>(16 - lead)};
+}
+
+// The point and the last `count` (1 to 7) of SplitEightDigits' digits, in text order.
+uint64_t Fraction(uint64_t digits, int16_t count) {
+  return uint64_t('.') | ((digits + kAsciiZeros) >> (8 * (8 - count))) << 8;
+}
+
+// The whole-word writes below stay within a text's 255 bytes for these: at most 16 blanks, then
+// at most 64 bytes stored (13 digits and sign in two words, then 28 zeros, a point and 11 places
+// in up to six).
+bool FitsInWords(int16_t width, const CountedString& text) {
+  return text.length <= 255 - 80 && width <= 16;
+}
+
+// Stores the blanks in front of a text of `count` bytes in `width` columns; returns where the
+// text begins.
+uint8_t* PutBlanks(int16_t count, int16_t width, CountedString& text) {
+  uint8_t* const out = text.chars + text.length;
+  __builtin_memcpy(out, &kEightBlanks, 8);
+  __builtin_memcpy(out + 8, &kEightBlanks, 8);
+  return out + (width > count ? width - count : 0);
+}
+
+uint8_t* PutWords(const WordDigits& digits, uint8_t* out) {
+  __builtin_memcpy(out, &digits.first, 8);
+  __builtin_memcpy(out + 8, &digits.second, 8);
+  return out + digits.count;
+}
+
+}  // namespace
+
+void AppendInteger(int32_t value, int16_t width, CountedString& text) {
+  // A width beyond FitsInWords, rare: the reference conversion.
+  if (!FitsInWords(width, text)) return Numbers::AppendInteger(value, width, text);
+  const uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : value;
+  // The digits in pairs from the last, straight into place: their count first, from the bit
+  // length (bits × 1233 / 2^12 is log10(2^bits) rounded down, within one of the count).
+  const int16_t bits = static_cast<int16_t>(32 - __builtin_clz(magnitude | 1));
+  const int16_t guess = static_cast<int16_t>(bits * 1233 >> 12);
+  const int16_t count =
+      static_cast<int16_t>(guess + (magnitude >= kPowersOfTen[guess]) + (magnitude == 0));
+  const bool negative = value < 0;
+  uint8_t* out = PutBlanks(static_cast<int16_t>(negative + count), width, text);
+  *out = '-';  // behind the digits' place unless the value is negative
+  uint8_t* const end = out + negative + count;
+  end[-1] = '0';  // a zero's digit; any other value writes over it
+  PutDigits(magnitude, end);
+  text.length = static_cast<uint8_t>(end - text.chars);
+}
+
+namespace {
+
+// The text of a value in fixed point with 39 fraction bits, 1 <= fixed / 2^39 < 10 (0 for a
+// zero), whose first digit stands at 10^exponent, with `places` decimals, for a width
+// FitsInWords, written straight behind the text in whole words: sign, up to 39 integer digits,
+// point, up to 11 places.
+//
+// The first `shown` of the value's digits reach the text, rounded by the next one (a carry past
+// the first gives one digit more), and `zeros` digits past the eleventh follow them: `kept` ×
+// 10^zeros is the value times 10^places, whatever the carry did to the exponent; it is taken
+// apart at the point into the whole part and the places, so that nothing moves. The digits cut to
+// shown + 1, floor(fixed × 10^shown / 2^39) = floor(fixed × 5^shown / 2^(39 − shown)), come from
+// two products that stay within 64 bits.
+void AppendRealInWords(uint64_t fixed, int16_t exponent, int16_t places, bool negative,
+                       int16_t width, CountedString& text) {
+  int16_t shown = places + exponent + 1;
+  int16_t zeros = 0;
+  if (shown > kMaxDecimals) {
+    zeros = shown - kMaxDecimals;
+    shown = kMaxDecimals;
+  }
+  uint64_t kept = 0;
+  if (shown >= 0) {
+    const uint64_t five = kFivePowers[shown];
+    const uint64_t low = fixed & ((uint64_t(1) << 28) - 1);
+    const uint64_t cut = ((fixed >> 28) * five + (low * five >> 28)) >> (kMaxDecimals - shown);
+    kept = (cut + 5) / 10;
+  }
+  if (kept < kHundredMillion && places != 0 && places <= 7) {
+    // The usual: all of kept's digits in one word, the whole part's in its first 8 - places
+    // bytes (at least the last of them shown), the places' in the rest.
+    const int16_t wholeBytes = 8 - places;
+    const uint64_t digits = SplitEightDigits(static_cast<uint32_t>(kept));
+    const int16_t lead =
+        static_cast<int16_t>(__builtin_ctzll(digits | uint64_t(1) << (8 * wholeBytes - 8)) >> 3);
+    const uint64_t chars = digits + kAsciiZeros;
+    const int16_t count = wholeBytes - lead;
+    uint8_t* out = PutBlanks(static_cast<int16_t>(negative + count + 1 + places), width, text);
+    *out = '-';  // behind the digits' place unless the value is negative
+    out += negative;
+    // The whole part, then the point and the places over what followed it.
+    const uint64_t whole = chars >> 8 * lead;
+    const uint64_t fraction = uint64_t('.') | chars >> 8 * wholeBytes << 8;
+    __builtin_memcpy(out, &whole, 8);
+    __builtin_memcpy(out + count, &fraction, 8);
+    text.length = static_cast<uint8_t>(out + count + 1 + places - text.chars);
+    return;
+  }
+  if (zeros >= places) {
+    // The large values: kept's digits, zeros - places zeros, and places that are all zeros (up
+    // to 28 + 12 bytes, stored as 48 zeros with the point put among them).
+    const WordDigits digits = DigitsOf(kept);
+    const int16_t tail = zeros - places;
+    uint8_t* out = PutBlanks(
+        static_cast<int16_t>(negative + digits.count + tail + (places != 0) + places), width, text);
+    *out = '-';  // behind the digits' place unless the value is negative
+    out = PutWords(digits, out + negative);
+    for (int16_t k = 0; k != 48; k += 8) __builtin_memcpy(out + k, &kAsciiZeros, 8);
+    if (places != 0) out[tail] = '.';
+    text.length = static_cast<uint8_t>(out + tail + (places != 0) + places - text.chars);
+    return;
+  }
+  // The rest: the last places - zeros of kept's digits stand behind the point, then the zeros.
+  const int16_t behind = places - zeros;
+  uint64_t whole, fraction;
+  if (behind == 4) {  // the usual four places, by a constant divisor
+    whole = kept / 10000;
+    fraction = kept % 10000;
+  } else {
+    whole = kept / kPowersOfTen[behind];
+    fraction = kept - whole * kPowersOfTen[behind];
+  }
+  fraction *= kPowersOfTen[zeros];
+  const WordDigits digits = DigitsOf(whole);
+  uint8_t* out = PutBlanks(static_cast<int16_t>(negative + digits.count + 1 + places), width, text);
+  *out = '-';  // behind the digits' place unless the value is negative
+  out = PutWords(digits, out + negative);
+  if (places <= 7) {
+    const uint64_t word = Fraction(SplitEightDigits(static_cast<uint32_t>(fraction)), places);
+    __builtin_memcpy(out, &word, 8);
+  } else {
+    // Eight digits and the 0 to 3 in front of them (shifted in two steps: none for 8 places).
+    const uint64_t high =
+        (SplitEightDigits(static_cast<uint32_t>(fraction / kHundredMillion)) + kAsciiZeros) >>
+        (8 * (15 - places)) >> 8;
+    const uint64_t low =
+        SplitEightDigits(static_cast<uint32_t>(fraction % kHundredMillion)) + kAsciiZeros;
+    *out = '.';
+    __builtin_memcpy(out + 1, &high, 8);
+    __builtin_memcpy(out + places - 7, &low, 8);
+  }
+  out += places + 1;
+  text.length = static_cast<uint8_t>(out - text.chars);
+}
+
+}  // namespace
+
+void AppendReal(const Float48& value, int16_t width, int16_t decimals, CountedString& text) {
+  // A width beyond FitsInWords, rare: the reference conversion.
+  if (!FitsInWords(width, text)) return Numbers::AppendReal(value, width, decimals, text);
+  const int16_t places = decimals < 0 ? 0 : decimals > kMaxDecimals ? kMaxDecimals : decimals;
+  // The value as 1 <= w < 10 times 10^exponent; w in fixed point (0 for a zero), scaled as
+  // Numbers::AppendReal scales it.
+  uint64_t fixed = 0;
+  int16_t exponent = 0;
+  if (!Numbers::Float48IsZero(value)) {
+    const int16_t binary = Numbers::Float48Exponent(value) + 1;  // |value| < 2^binary
+    exponent = static_cast<int16_t>((77 * binary + 5) >> 8);     // about log10(2^binary), floored
+    if (exponent < -kMaxScale) exponent = -kMaxScale;
+    bool tenfold = false;
+    fixed = Float48ScaledFixed(value, static_cast<int16_t>(-exponent), tenfold);
+    exponent -= tenfold;
+  }
+  AppendRealInWords(fixed, exponent, places, Numbers::Float48IsNegative(value), width, text);
+}
+
+namespace {
+
+// The fast path for the usual hexadecimal field: a minus or not, "$" and one to eight digits
+// that end it. Before the eighth the magnitude is below 2^28, so no digit can pass the limit, and
+// the value is the magnitude, negated or not, as the reference conversion makes it; any other
+// text takes the slow path.
+void ParseHexInteger(const CountedString& line, uint8_t first, uint8_t count, int32_t& value,
+                     int16_t& errorPosition) {
+  const uint8_t* const chars = line.chars + first;
+  const bool negative = chars[0] == '-';
+  const uint8_t* const digits = chars + negative + 1;
+  const uint8_t* const end = chars + count;
+  if (digits != end && end - digits <= 8) {
+    uint32_t magnitude = 0;
+    const uint8_t* p = digits;
+    for (uint8_t digit; p != end && (digit = DigitValue(*p)) != kNotADigit; ++p)
+      magnitude = magnitude * 16 + digit;
+    if (p == end) {
+      value = static_cast<int32_t>(negative ? 0u - magnitude : magnitude);
+      errorPosition = 0;
+      return;
+    }
+  }
+  return Numbers::ParseInteger(line, first, count, value, errorPosition);
+}
+
+}  // namespace
+
+void ParseInteger(const CountedString& text, int32_t& value, int16_t& errorPosition) {
+  ParseInteger(text, 0, text.length, value, errorPosition);
+}
+
+void ParseInteger(const CountedString& line, uint8_t first, uint8_t count, int32_t& value,
+                  int16_t& errorPosition) {
+  const uint8_t* const chars = line.chars + first;
+  // The usual text, a minus or not and one to ten decimal digits that end it: ten digits stay
+  // far within 64 bits, so the range is tested once, at the end. Anything else (and a number
+  // out of range) takes the slow path, from the start.
+  // Pointers rather than 16-bit positions: no widening of an index at every digit.
+  const uint8_t* const begin = chars + (count != 0 && chars[0] == '-');
+  const uint8_t* const end = chars + count;
+  if (end - begin <= 10) {
+    uint64_t magnitude = 0;
+    const uint8_t* const p = ReadDigits(begin, end, magnitude);
+    const bool negative = begin != chars;
+    if (p == end && p != begin && magnitude <= 0x7FFFFFFFu + uint64_t(negative)) {
+      const uint32_t low = static_cast<uint32_t>(magnitude);
+      value = static_cast<int32_t>(negative ? 0u - low : low);
+      errorPosition = 0;
+      return;
+    }
+  }
+  if (begin != end && *begin == '$') {
+    return ParseHexInteger(line, first, count, value, errorPosition);
+  }
+  return Numbers::ParseInteger(line, first, count, value, errorPosition);
+}
+
+void ParseReal(const CountedString& text, Float48& value, int16_t& errorPosition) {
+  ParseReal(text, 0, text.length, value, errorPosition);
+}
+
+void ParseReal(const CountedString& line, uint8_t first, uint8_t count, Float48& value,
+               int16_t& errorPosition) {
+  const uint8_t* const chars = line.chars + first;
+  // The usual text: a minus or not, up to 19 digits with at most one point among them, and
+  // perhaps "e", a sign and one or two decimal digits, which end it. While the digits' whole
+  // number stays below 2^40 every step of them is exact, so it is that number, scaled as the
+  // reference conversion scales it. Anything else (and an overflow) takes the slow path, from
+  // the start.
+  // Pointers rather than 16-bit positions: no widening of an index at every digit.
+  const uint8_t* const begin = chars + (count != 0 && chars[0] == '-');
+  const uint8_t* const end = chars + count;
+  uint64_t whole = 0;
+  const uint8_t* p = ReadDigits(begin, end, whole);
+  int32_t digits = static_cast<int32_t>(p - begin);
+  int32_t scale = 0;
+  if (p != end && *p == '.') {
+    const uint8_t* const fraction = ++p;
+    if (fraction + 16 <= line.chars + 255) {
+      // The fraction's digits, up to 16, without a loop: its length (anyone's guess, so a
+      // loop's end would be mispredicted) from a mask of the 16 bytes behind the point that
+      // are no digits or lie past the text, its value from one word (up to eight digits, the
+      // usual case) or two.
+      const int32_t left = static_cast<int32_t>(end - fraction);
+      const uint32_t stops = NonDigitMask(fraction) | ~uint32_t(0) << (left < 16 ? left : 16);
+      const int32_t run = __builtin_ctz(stops);
+      whole = whole * kPowersOfTen[run] + RunValue(fraction, run);
+      p = fraction + run;
+    } else {
+      p = ReadDigits(p, end, whole);
+    }
+    scale = static_cast<int32_t>(fraction - p);
+    digits -= scale;
+  }
+  // The exponent without a branch on its form (a sign or not, one digit or two: anyone's
+  // guess), reading up to three bytes behind the "e" whatever the text's length, and so only
+  // where they lie within the line.
+  if (p != end && (*p | 0x20) == 'e' && p < line.chars + 255 - 3) {
+    const uint8_t sign = p[1];
+    const bool minus = sign == '-';
+    const uint8_t* const e = p + 1 + (minus | (sign == '+'));
+    const uint32_t d0 = e[0] - uint32_t('0'), d1 = e[1] - uint32_t('0');
+    const bool two = (d1 <= 9) & (e + 1 < end);
+    // (Products and masks: a compiler turns the choices into branches.)
+    const uint32_t exponent = d0 * (1 + 9 * two) + d1 * two;
+    if ((d0 <= 9) & (e + 1 + two == end) & (exponent <= uint32_t(kMaxExponent))) {
+      const int32_t flip = -int32_t(minus);
+      scale += (static_cast<int32_t>(exponent) ^ flip) - flip;
+      p = end;
+    }
+  }
+  if (p == end && digits != 0 && digits <= 19 && whole < kTwoToTheForty && scale >= kMinScale &&
+      scale <= kMaxScale) {
+    Float48 result;
+    if (!Float48ScaleWholeSigned(whole, static_cast<int16_t>(scale), begin != chars, result)) {
+      value = result;
+      errorPosition = 0;
+      return;
+    }
+  }
+  return Numbers::ParseReal(line, first, count, value, errorPosition);
+}
+
+void FormatInteger(int32_t value, int16_t width, CountedString& text) {
+  text.length = 0;
+  AppendInteger(value, width, text);
+}
+
+void FormatReal(const Float48& value, int16_t width, int16_t decimals, CountedString& text) {
+  text.length = 0;
+  AppendReal(value, width, decimals, text);
+}
+
+}  // namespace FastFields
