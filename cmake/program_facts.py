@@ -9,6 +9,8 @@ GUARD_RECORD_START, and the map gives that segment's load address in the file im
   program_facts.py facts TABLE MAP OUT.json OUT.js
                                                statuses and the record's file offset for the
                                                benches (JSON) and the web page (an ES module)
+  program_facts.py infector MAP EXE OUT.h      the record's file offset and the program's header,
+                                               by which the test infector knows the program
 """
 import json
 import os
@@ -85,6 +87,25 @@ def header(rows):
     return "\n".join(lines)
 
 
+def infector_header(map_path, exe_path):
+    with open(exe_path, "rb") as exe:
+        linked = exe.read(28)
+    header = ", ".join("0x%02X" % b for b in linked)
+    return "\n".join([
+        "// Made by cmake/program_facts.py from DEMO.EXE and its link map: the program the test",
+        "// infector changes, known by its protection record's place and its header as linked.",
+        "#pragma once",
+        "",
+        '#include "tools/Infect.h"',
+        "",
+        "namespace Infect {",
+        "",
+        "inline constexpr ProgramFacts kThisProgram = {%d, {%s}};" % (record_offset(map_path), header),
+        "",
+        "}  // namespace Infect",
+        ""])
+
+
 def main(argv):
     if len(argv) == 4 and argv[1] == "header":
         write_if_changed(argv[3], header(read_table(argv[2])))
@@ -95,6 +116,8 @@ def main(argv):
         write_if_changed(argv[5], "// Made by cmake/program_facts.py from the status table and the link "
                          "map: the program's own facts.\nexport const facts = " +
                          json.dumps(facts, ensure_ascii=False, indent=1) + ";\n")
+    elif len(argv) == 5 and argv[1] == "infector":
+        write_if_changed(argv[4], infector_header(argv[2], argv[3]))
     else:
         sys.exit(__doc__)
 

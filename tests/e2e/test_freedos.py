@@ -252,20 +252,53 @@ def case_runtime_handlers_on_a_real_kernel():
         tr.expect_probe_codes(s)
 
 
+def release_on_b(bench):
+    """The files as DEMO.ZIP hands them out, unpacked with unzip and checked, put on B:."""
+    folder = os.path.join(bench.root, "unzip")
+    os.makedirs(folder)
+    files = rel.check_package(folder)
+    for name, data in files.items():
+        bench.b.put(name, data)
+    return files
+
+
 def case_release_package_first_and_second_start():
     # The files as DEMO.ZIP hands them out, unpacked with unzip, on a real DOS kernel.
     with qb.FreeDosBench("zip") as bench:
-        folder = os.path.join(bench.root, "unzip")
-        os.makedirs(folder)
-        files = rel.check_package(folder)
-        for name, data in files.items():
-            bench.b.put(name, data)
+        files = release_on_b(bench)
         s = bench.run([demo(stdout=True), demo(stdout=True)])
         expect_clean_end(s, 2)
         expect_transcript(s, 1, tg.report(1))
         expect_transcript(s, 2, tg.report(0))
         rel.check_installed(files["DEMO.EXE"], bench.b.get("DEMO.EXE"))
         expect_equal(bench.b.names(), sorted(rel.MEMBERS), "files on B:")
+
+
+def case_release_package_infect_start_and_cure():
+    # The release's own INFECT.EXE on a real DOS kernel, as README.TXT says: protect, infect,
+    # start and cure, DEMO.VIR the whole infected file; another program is refused unchanged.
+    with qb.FreeDosBench("zipinf") as bench:
+        files = release_on_b(bench)
+        other = base.built("FCOPY.EXE")
+        bench.b.put("OTHER.EXE", other)
+        s = bench.run([demo(stdout=True), Step("INFECT.EXE append OTHER.EXE", cwd=B, stdout=True),
+                       Step("INFECT.EXE append DEMO.EXE", cwd=B, stdout=True),
+                       demo(stdout=True, stdin=b"y\r\n"), demo(stdout=True)])
+        expect_transcript(s, 1, tg.report(1))
+        expect_transcript(s, 2, b"INFECT: OTHER.EXE" + rel.REFUSED)
+        expect_equal(s.rc(2), 3, "exit code of the refusal")
+        expect_equal(bench.b.get("OTHER.EXE"), other, "the other program")
+        protected, copy = bench.b.get("DEMO.EXE"), bench.b.get("DEMO.VIR")
+        rel.check_installed(files["DEMO.EXE"], protected)
+        local = os.path.join(bench.root, "protected.exe")
+        checks.write(local, protected)
+        checks.infect("append", local)
+        expect_equal(copy, checks.read(local), "DEMO.VIR: the whole file as the infector left it")
+        rel.expect_infector_report(s.transcript(3), "append", protected, copy)
+        expect_transcript(s, 4, tg.alarm("B:\\DEMO.EXE") + tg.QUESTION + tg.report(-1))
+        expect_transcript(s, 5, tg.report(0))
+        for n in (1, 3, 4, 5):
+            expect_equal(s.rc(n), 0, "exit code of step %d" % n)
 
 
 def case_freedos_package_installed_and_started_through_path():
@@ -291,6 +324,7 @@ CASES = [
     case_first_and_second_start,
     case_freedos_package_installed_and_started_through_path,
     case_release_package_first_and_second_start,
+    case_release_package_infect_start_and_cure,
     case_line_echoed_then_esc,
     case_control_characters_stay_on_the_row,
     case_ctrl_break_in_the_echo_loop,

@@ -454,11 +454,13 @@ def case_damaged_record_is_never_restored():
         exe = os.path.join(d, "DEMO.EXE")
         pristine, inst = installed(bench, d)
         offset, _ = find_record(pristine, inst)
-        damaged = bytearray(pristine)
+        # Infected as built (the infector knows no damaged record), then damaged.
+        db.write(exe, pristine)
+        db.infect("append", exe)
+        damaged = bytearray(db.read(exe))
         damaged[offset + 32] = 1
         db.write(exe, bytes(damaged))
-        db.infect("append", exe)
-        infected = db.read(exe)
+        infected = bytes(damaged)
         s = bench.run([Step("DEMO.EXE", stdout=True, stdin=b"y\r\n")])
         expect_transcript(s, 1, VIRUS_RAN + report(-9))
         expect_equal(db.read(exe), infected, "file with the damaged record")

@@ -16,11 +16,14 @@ from dosbench import Step, expect, expect_equal
 
 ZIP = os.environ.get("E2E_DIST_ZIP", "")
 VERSION = os.environ.get("E2E_VERSION", "")
-MEMBERS = ["DEMO.EXE", "CGA.BGI", "README.TXT", "FILE_ID.DIZ"]
+MEMBERS = ["DEMO.EXE", "CGA.BGI", "INFECT.EXE", "README.TXT", "FILE_ID.DIZ"]
 # The FreeDOS package beside it: its name is the package's, its files in the folders that
 # FreeDOS's package tools expect.
 FREEDOS_ZIP = os.path.join(os.path.dirname(ZIP), "freedos", "DEMO.ZIP")
-FREEDOS_FILES = ["APPINFO/DEMO.LSM", "PROGS/DEMO/DEMO.EXE", "PROGS/DEMO/CGA.BGI", "DOC/DEMO/README.TXT"]
+FREEDOS_FILES = ["APPINFO/DEMO.LSM", "PROGS/DEMO/DEMO.EXE", "PROGS/DEMO/CGA.BGI", "PROGS/DEMO/INFECT.EXE",
+                 "DOC/DEMO/README.TXT"]
+# What the shipped infector says of a file that is not the program (and exits with 3).
+REFUSED = b" is not this program (no protection record of it), left unchanged\r\n"
 LSM_FIELDS = ["Title", "Version", "Entered-date", "Description", "Keywords", "Author",
               "Maintained-by", "Platforms", "Copying-policy"]
 NAME_8_3 = re.compile(r"^[A-Z0-9_]{1,8}(\.[A-Z0-9_]{1,3})?$")
@@ -56,8 +59,15 @@ def check_readme(data):
     except UnicodeDecodeError:
         pass
     text = data.decode("cp866")
-    long_lines = [(n, len(line)) for n, line in enumerate(lines, 1) if len(line) > 78]
-    expect(not long_lines, "README.TXT lines longer than 78 characters: %s" % long_lines)
+    long_lines = [(n, len(line)) for n, line in enumerate(lines, 1) if len(line) > 76]
+    expect(not long_lines, "README.TXT lines longer than 76 characters: %s" % long_lines)
+    # The first screen (what MORE shows first, 23 lines) in both languages: what it is, how to
+    # start it, how to try the protection with the shipped infector, and where the rest is.
+    first = b"\r\n".join(lines[:23]).decode("cp866")
+    for fact in ["DEMO %s - " % VERSION, "Запуск: DEMO", "Start: DEMO", "INFECT append DEMO.EXE",
+                 "DEMO.VIR", "MORE < README.TXT"]:
+        expect(fact in first, "README.TXT's first 23 lines do not say %r" % fact)
+    expect(first.count("INFECT append DEMO.EXE") == 2, "the infection shown in one language only")
     controls = sorted({c for c in data if c < 0x20 and c not in (0x0D, 0x0A)})
     expect(not controls, "README.TXT holds control bytes %s" % controls)
     expect(lines[0].decode("cp866").startswith("DEMO %s " % VERSION), "README.TXT title: %r" % lines[0])
@@ -87,6 +97,7 @@ def check_package(folder):
     files = {n: db.read(os.path.join(folder, n)) for n in names}
     expect_equal(files["DEMO.EXE"], db.built("DEMO.EXE"), "DEMO.EXE as built, not installed")
     expect_equal(files["CGA.BGI"], db.built("CGA.BGI"), "CGA.BGI as built")
+    expect_equal(files["INFECT.EXE"], db.built("INFECT.EXE"), "INFECT.EXE as built")
     check_readme(files["README.TXT"])
     check_file_id(files["FILE_ID.DIZ"])
     return files
@@ -119,6 +130,7 @@ def check_freedos_package(folder):
     data = {n: db.read(os.path.join(folder, *n.split("/"))) for n in files}
     expect_equal(data["PROGS/DEMO/DEMO.EXE"], db.built("DEMO.EXE"), "DEMO.EXE as built, not installed")
     expect_equal(data["PROGS/DEMO/CGA.BGI"], db.built("CGA.BGI"), "CGA.BGI as built")
+    expect_equal(data["PROGS/DEMO/INFECT.EXE"], db.built("INFECT.EXE"), "INFECT.EXE as built")
     check_readme(data["DOC/DEMO/README.TXT"])
     check_lsm(data["APPINFO/DEMO.LSM"])
     return data
@@ -154,6 +166,49 @@ def case_unpacked_first_and_second_start():
         expect_equal(sorted(os.listdir(d)), sorted(MEMBERS), "files after the starts")
 
 
+WORD_NAMES = ["e_magic", "e_cblp", "e_cp", "e_crlc", "e_cparhdr", "e_minalloc", "e_maxalloc", "e_ss",
+              "e_sp", "e_csum", "e_ip", "e_cs", "e_lfarlc", "e_ovno"]
+
+
+def expect_infector_report(transcript, mode, before, after):
+    """INFECT.EXE's report: the lengths, then by name each header word that differs, old -> new."""
+    changed = [(WORD_NAMES[w], before[2 * w] | before[2 * w + 1] << 8, after[2 * w] | after[2 * w + 1] << 8)
+               for w in range(14) if before[2 * w:2 * w + 2] != after[2 * w:2 * w + 2]]
+    want = b"%s: %d -> %d bytes\r\n" % (mode.encode(), len(before), len(after))
+    want += b"".join(b"  %s %04X -> %04X\r\n" % (name.encode(), old, new) for name, old, new in changed)
+    expect_equal(transcript, want, "the infector's report")
+
+
+def case_unpacked_infect_start_and_cure():
+    # As README.TXT says: the first start protects, the shipped INFECT.EXE infects, the next
+    # start raises the alarm and cures, keeping the whole infected file as DEMO.VIR. Another
+    # program beside it, and the infector itself, are refused and left as they were.
+    with db.Bench("zip-infect") as bench:
+        d = bench.folder("unzip")
+        files = check_package(d)
+        other = db.built("FCOPY.EXE")
+        db.write(os.path.join(d, "OTHER.EXE"), other)
+        s = bench.run([Step("DEMO.EXE", stdout=True),
+                       Step("INFECT.EXE append OTHER.EXE", stdout=True),
+                       Step("INFECT.EXE word INFECT.EXE e_csum", stdout=True)], d=d)
+        expect_equal(s.transcript(1), tg.report(1), "transcript of the first start")
+        for n, name in ((2, b"OTHER.EXE"), (3, b"INFECT.EXE")):
+            expect_equal(s.transcript(n), b"INFECT: " + name + REFUSED, "refusal of " + name.decode())
+            expect_equal(s.rc(n), 3, "exit code of the refusal of " + name.decode())
+        expect_equal(db.read(os.path.join(d, "OTHER.EXE")), other, "the other program")
+        expect_equal(db.read(os.path.join(d, "INFECT.EXE")), files["INFECT.EXE"], "INFECT.EXE")
+        protected = db.read(os.path.join(d, "DEMO.EXE"))
+        s = bench.run([Step("INFECT.EXE append DEMO.EXE", stdout=True)], d=d)
+        infected = db.read(os.path.join(d, "DEMO.EXE"))
+        expect_infector_report(s.transcript(1), "append", protected, infected)
+        expect_equal(s.rc(1), 0, "exit code of the infection")
+        s = bench.run([Step("DEMO.EXE", stdout=True, stdin=b"y\r\n"), Step("DEMO.EXE", stdout=True)], d=d)
+        expect_equal(s.transcript(1), tg.alarm("D:\\DEMO.EXE") + tg.QUESTION + tg.report(-1), "the cure")
+        expect_equal(s.transcript(2), tg.report(0), "the start after the cure")
+        expect_equal(db.read(os.path.join(d, "DEMO.VIR")), infected, "DEMO.VIR, the whole infected file")
+        expect_equal(db.read(os.path.join(d, "DEMO.EXE")), protected, "DEMO.EXE after the cure")
+
+
 def case_freedos_package_started_through_path():
     # Unpacked into a DOS folder D:\FDOS as FreeDOS's tools install it, then started as DEMO
     # from another folder with the program's folder on PATH.
@@ -175,6 +230,7 @@ FIGURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "
 FIGURE_SIZES = [
     (r"^\| `DEMO\.EXE` \| ([\d,]+) bytes", lambda: os.path.join(db.BUILD_DOS, "DEMO.EXE")),
     (r"^\| `CGA\.BGI` \| ([\d,]+) bytes", lambda: os.path.join(db.BUILD_DOS, "CGA.BGI")),
+    (r"^\| `INFECT\.EXE` \| ([\d,]+) bytes", lambda: os.path.join(db.BUILD_DOS, "INFECT.EXE")),
     (r"^\| `DEMO\.ZIP` \(release package\) \| ([\d,]+) bytes", lambda: ZIP),
     (r"README\.TXT \(([\d,]+) bytes\)", lambda: os.path.join(os.path.dirname(ZIP), "files", "README.TXT")),
     (r"FILE_ID\.DIZ \(([\d,]+) bytes\)", lambda: os.path.join(os.path.dirname(ZIP), "files", "FILE_ID.DIZ")),
@@ -202,6 +258,7 @@ CASES = [
     case_package_contents,
     case_figures_state_the_built_sizes,
     case_unpacked_first_and_second_start,
+    case_unpacked_infect_start_and_cure,
     case_freedos_package_started_through_path,
 ]
 

@@ -18,6 +18,13 @@
 
 namespace GuardFixture {
 
+// The infector reads the record by these places; the record is the guard's.
+static_assert(sizeof(ExeGuard::GuardRecord) == Infect::kRecordBytes);
+static_assert(__builtin_offsetof(ExeGuard::GuardRecord, StoredLength) ==
+              Infect::kRecordStoredLength);
+static_assert(__builtin_offsetof(ExeGuard::GuardRecord, Installed) == Infect::kRecordInstalled);
+static_assert(__builtin_offsetof(ExeGuard::GuardRecord, MaskWord) == Infect::kRecordMask);
+
 // The image is laid out like the real one: a 32-byte header, code, then the data segment with
 // the record in it. DOS puts the image at PSP + 10h, so DS = PSP + 10h + kDataParagraphs.
 constexpr uint16_t kHeaderParagraphs = 2;
