@@ -2,11 +2,13 @@
 // the reading and writing of fieldecho, shared with the benchmark that times it against the
 // same echo written with the C library's conversions. Host programs only (the C library's files).
 //
-// Input is CP866 bytes, one line per line feed (a missing last line feed still ends a line);
-// nothing else is removed, so a carriage return stays part of the line. A line longer than 255
-// bytes is cut to 255.
+// Input is CP866 bytes, one line per line feed (a missing last line feed still ends a line); a
+// carriage return right before the line feed is part of the line end (CR LF, as DOS writes
+// text), any other stays in the line. A line longer than 255 bytes is cut to 255, as the
+// program keeps it, and its reader is told.
 #pragma once
 
+#include <errno.h>
 #include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -33,7 +35,7 @@ class EchoOutput {
   void Append(const uint8_t* bytes, size_t count) {
     if (count > kBufferSize - used_) Drain();
     if (count > kBufferSize) {
-      ok_ = ok_ && fwrite(bytes, 1, count, out_) == count;
+      Write(bytes, count);
       return;
     }
     memcpy(buffer_ + used_, bytes, count);
@@ -50,40 +52,73 @@ class EchoOutput {
   // Everything written out; false if any write failed.
   bool Flush() {
     Drain();
-    return fflush(out_) == 0 && ok_;
+    errno = 0;
+    if (ok_ && fflush(out_) != 0) Fail();
+    return ok_;
   }
+  // Whether every write so far succeeded, and if not, the errno of the first that failed.
+  bool ok() const { return ok_; }
+  int error() const { return error_; }
 
  private:
   void Drain() {
-    ok_ = ok_ && fwrite(buffer_, 1, used_, out_) == used_;
+    Write(buffer_, used_);
     used_ = 0;
+  }
+  // Nothing more is written after a failure: the output is lost from there on.
+  void Write(const uint8_t* bytes, size_t count) {
+    if (!ok_) return;
+    errno = 0;
+    if (fwrite(bytes, 1, count, out_) != count) Fail();
+  }
+  void Fail() {
+    ok_ = false;
+    error_ = errno != 0 ? errno : EIO;
   }
 
   FILE* out_;
   size_t used_ = 0;
   bool ok_ = true;
+  int error_ = 0;
   uint8_t buffer_[kBufferSize + kSlack];
 };
 
-// Calls echo(line, output) for every line of `in`, in blocks of kBufferSize bytes. False when
-// reading or writing failed.
-template <typename Echo>
-bool EchoLines(FILE* in, FILE* out, Echo& echo) {
+// Calls echo(line, output) for every line of `in`, in blocks of kBufferSize bytes, and
+// longLine(number, length) before the echo of each line longer than 255 bytes (its number in
+// `in` from 1, its length without the line end). False when reading failed (errno tells why):
+// the lines read until then are echoed, a line the failure broke off is not. A failed write is
+// the output's to tell.
+template <typename Echo, typename LongLine>
+bool EchoFile(FILE* in, EchoOutput& output, Echo& echo, LongLine&& longLine) {
   // Bytes behind the block for the whole-block copies of a line at its end (two blocks at least).
   uint8_t input[kBufferSize + 2 * kSlack];
   memset(input + kBufferSize, 0, 2 * kSlack);
-  EchoOutput output(out);
   CountedString line = {};
-  size_t count = 0;
-  bool pending = false;  // bytes of a line not yet ended
+  size_t count = 0;  // bytes of the line kept, at most 255
+  size_t total = 0;  // bytes of the line read, its line feed not counted
+  uint8_t last = 0;  // the last of them
+  uint64_t number = 0;
+  // A carriage return is the line end's only when a line feed follows it.
+  auto echo_line = [&](bool fed) {
+    ++number;
+    const size_t length = fed && last == '\r' ? total - 1 : total;
+    if (length > 255) longLine(number, length);
+    line.length = static_cast<uint8_t>(length < count ? length : count);
+    echo(line, output);
+    count = 0;
+    total = 0;
+    last = 0;
+  };
   for (size_t got; (got = fread(input, 1, kBufferSize, in)) > 0;) {
     const uint8_t* p = input;
     const uint8_t* const end = input + got;
     while (p < end) {
       const uint8_t* feed = static_cast<const uint8_t*>(memchr(p, '\n', end - p));
       const uint8_t* stop = feed != nullptr ? feed : end;
-      size_t take = static_cast<size_t>(stop - p);
-      if (take > 255 - count) take = 255 - count;
+      const size_t run = static_cast<size_t>(stop - p);
+      if (run != 0) last = stop[-1];
+      total += run;
+      size_t take = run < 255 - count ? run : 255 - count;
       if (count == 0 && take <= kBlockCopied) {
         // A whole line in fixed blocks of kSlack bytes from the line's start: no call, and
         // no branches on its length (as the C library's copy makes), and a reader that loads
@@ -95,23 +130,23 @@ bool EchoLines(FILE* in, FILE* out, Echo& echo) {
         memcpy(line.chars + count, p, take);
       }
       count += take;
-      if (feed == nullptr) {
-        pending = true;
-        break;
-      }
-      line.length = static_cast<uint8_t>(count);
-      echo(line, output);
-      count = 0;
-      pending = false;
+      if (feed == nullptr) break;
+      echo_line(true);
       p = feed + 1;
     }
   }
-  bool ok = ferror(in) == 0;
-  if (ok && pending) {
-    line.length = static_cast<uint8_t>(count);
-    echo(line, output);
-  }
-  return output.Flush() && ok;
+  if (ferror(in) != 0) return false;
+  if (total != 0) echo_line(false);
+  return true;
+}
+
+// The echo of one stream into another, long lines cut without a word. False when reading or
+// writing failed.
+template <typename Echo>
+bool EchoLines(FILE* in, FILE* out, Echo& echo) {
+  EchoOutput output(out);
+  const bool read = EchoFile(in, output, echo, [](uint64_t, size_t) {});
+  return output.Flush() && read;
 }
 
 // The echo of the program: word, then the integer and the real in their columns; the numbers

@@ -132,8 +132,8 @@ TEST(FieldsFieldEchoCommand, CutsLongLinesAndTakesALastLineWithoutLineFeed) {
   std::string input = "a " + std::string(253, '1') + " 9\n" + "b 5 1.5\r\nc";
   std::string expected =
       "a         0    0.0000\n"  // 253 ones: invalid integer
-      "b         5    0.0000\n"  // "1.5\r" is not a real
-      "c         5    0.0000\n";
+      "b         5    1.5000\n"  // CR LF ends the line: the CR is not part of the real
+      "c         5    1.5000\n";
   EXPECT_EQ(expected, RunFieldEcho(input));
   EXPECT_EQ("", RunFieldEcho(""));
 }

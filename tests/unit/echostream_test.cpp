@@ -1,9 +1,12 @@
-// fieldecho's reading and writing: which lines the echo sees, whatever the block boundaries.
+// fieldecho's reading and writing: which lines the echo sees, whatever the block boundaries,
+// which lines are named as cut, and what a failed read or write reports.
 #include "echo/EchoStream.h"
 
+#include <errno.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +35,7 @@ struct Echoed {
   bool ok;
   std::vector<std::string> lines;
   std::string output;
+  std::vector<std::pair<uint64_t, size_t>> cut;  // (line number, length) of each long line
 };
 
 Echoed Echo(const std::string& input) {
@@ -41,7 +45,13 @@ Echoed Echo(const std::string& input) {
   FILE* out = open_memstream(&written, &size);
   RecordingEcho echo;
   Echoed result;
-  result.ok = Echo::EchoLines(in, out, echo);
+  {
+    auto output = std::make_unique<Echo::EchoOutput>(out);
+    const bool read = Echo::EchoFile(in, *output, echo, [&](uint64_t line, size_t length) {
+      result.cut.emplace_back(line, length);
+    });
+    result.ok = output->Flush() && read;
+  }
   fclose(in);
   fclose(out);
   result.lines = echo.lines;
@@ -63,7 +73,19 @@ TEST(EchoStream, LinesAsTheEchoSeesThem) {
       {"one line", "abc 1 2\n", {"abc 1 2"}},
       {"last line without a line feed", "a\nb", {"a", "b"}},
       {"empty lines count", "\n\nx\n", {"", "", "x"}},
-      {"carriage return stays", "a\r\nb\r\n", {"a\r", "b\r"}},
+      {"CR LF ends a line", "a\r\nb\r\n", {"a", "b"}},
+      {"an empty line in CR LF", "\r\n\r\nx\r\n", {"", "", "x"}},
+      {"a CR elsewhere stays", "a\rb\n\r\r\n", {"a\rb", "\r"}},
+      {"a CR at the end without a line feed stays", "a\r\nb\r", {"a", "b\r"}},
+      {"CR LF split by the block boundary", Line(block - 3, '\n') + "ab\r\ncd\n",
+       [&] {
+         std::vector<std::string> v(block - 3, "");
+         v.push_back("ab");
+         v.push_back("cd");
+         return v;
+       }()},
+      {"255 bytes and CR LF: whole", Line(255, 'k') + "\r\n", {Line(255, 'k')}},
+      {"256 bytes and CR LF: cut", Line(256, 'k') + "\r\n", {Line(255, 'k')}},
       {"cut to 255 bytes", Line(300, 'x') + "\ny\n", {Line(255, 'x'), "y"}},
       {"the longest line copied in whole blocks, and one byte more",
        Line(Echo::kBlockCopied, 'm') + "\n" + Line(Echo::kBlockCopied + 1, 'n') + "\n",
@@ -90,6 +112,15 @@ TEST(EchoStream, LinesAsTheEchoSeesThem) {
   }
 }
 
+TEST(EchoStream, EachLongLineIsNamedOnceWithItsNumberAndLength) {
+  const size_t block = Echo::kBufferSize;
+  const Echoed e = Echo("short\n" + Line(256, 'a') + "\n" + Line(255, 'b') + "\r\n" +
+                        Line(2 * block + 5, 'c') + "\r\n" + "x\n" + Line(300, 'd'));
+  EXPECT_EQ(e.cut,
+            (std::vector<std::pair<uint64_t, size_t>>{{2, 256}, {4, 2 * block + 5}, {6, 300}}));
+  EXPECT_EQ(e.lines.size(), 6u);
+}
+
 TEST(EchoStream, OutputLargerThanTheBufferArrivesWhole) {
   std::string input;
   for (int i = 0; i < 2000; ++i) input += Line(200, static_cast<char>('a' + i % 26)) + "\n";
@@ -100,12 +131,30 @@ TEST(EchoStream, OutputLargerThanTheBufferArrivesWhole) {
   EXPECT_EQ(e.output.substr(202 * 1999), "[" + Line(200, 'a' + 1999 % 26) + "]");
 }
 
-TEST(EchoStream, WriteFailureIsReported) {
+TEST(EchoStream, WriteFailureIsReportedWithItsError) {
   FILE* in = fmemopen(const_cast<char*>("a 1 2\n"), 6, "r");
   FILE* out = fopen("/dev/full", "w");
   ASSERT_NE(out, nullptr);
   Echo::ProgramEcho<Echo::ReferenceEchoLine> echo;
-  EXPECT_FALSE(Echo::EchoLines(in, out, echo));
+  auto output = std::make_unique<Echo::EchoOutput>(out);
+  EXPECT_TRUE(Echo::EchoFile(in, *output, echo, [](uint64_t, size_t) {}));
+  EXPECT_FALSE(output->Flush());
+  EXPECT_FALSE(output->ok());
+  EXPECT_EQ(output->error(), ENOSPC);
+  fclose(in);
+  fclose(out);
+}
+
+TEST(EchoStream, ReadFailureIsReported) {
+  FILE* in = fopen("/", "rb");  // a directory: opened, but every read fails
+  ASSERT_NE(in, nullptr);
+  FILE* out = fopen("/dev/null", "w");
+  Echo::ProgramEcho<Echo::ReferenceEchoLine> echo;
+  auto output = std::make_unique<Echo::EchoOutput>(out);
+  errno = 0;
+  EXPECT_FALSE(Echo::EchoFile(in, *output, echo, [](uint64_t, size_t) {}));
+  EXPECT_EQ(errno, EISDIR);
+  EXPECT_TRUE(output->Flush());
   fclose(in);
   fclose(out);
 }
