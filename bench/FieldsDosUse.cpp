@@ -13,10 +13,10 @@ extern "C" void Start() {
   Echo::FormatEchoNumbers(intValue, realValue, numbers);
   static const Float48 kSixteen = {{0x85, 0, 0, 0, 0, 0}};
   Float48 product;
-  Numbers::Float48FromInteger(intValue, product);
+  Fields::Float48FromInteger(intValue, product);
   bool overflow = false;
-  Numbers::Float48Multiply(product, kSixteen, product, overflow);
+  Fields::Float48Multiply(product, kSixteen, product, overflow);
   int32_t rounded;
-  Numbers::Float48Round(product, rounded);
+  Fields::Float48Round(product, rounded);
   bytes = static_cast<uint32_t>(rounded);
 }

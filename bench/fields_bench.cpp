@@ -75,7 +75,7 @@ const Inputs& TheInputs() {
       in.counted.push_back(c);
       Float48 value;
       int16_t error;
-      Numbers::ParseReal(c, value, error);
+      Fields::ParseReal(c, value, error);
       if (error != 0) abort();
       in.reals.push_back(value);
       in.doubles.push_back(strtod(t.c_str(), nullptr));
@@ -280,7 +280,7 @@ const Shaped& ShapedInputs(int shape) {
       const CountedString c = CountedOf(t);
       Float48 value;
       int16_t error;
-      Numbers::ParseReal(c, value, error);
+      Fields::ParseReal(c, value, error);
       if (error != 0) abort();
       shapes[shape].counted.push_back(c);
       shapes[shape].reals.push_back(value);

@@ -9,15 +9,15 @@ namespace Echo {
 void ScanEchoFields(const CountedString& line, CountedString& word, int16_t& intValue,
                     Float48& realValue, int16_t& pos) {
   pos = 1;
-  GraphInput::NextField(line, word, pos);
-  if (pos > 0) GraphInput::GetIntField(line, intValue, pos);
-  if (pos > 0) GraphInput::GetRealField(line, realValue, pos);
+  Fields::NextField(line, word, pos);
+  if (pos > 0) Fields::GetIntField(line, intValue, pos);
+  if (pos > 0) Fields::GetRealField(line, realValue, pos);
 }
 
 void FormatEchoNumbers(int16_t integerValue, const Float48& realValue, CountedString& text) {
   text.length = 0;
-  Numbers::AppendInteger(integerValue, kEchoIntegerWidth, text);
-  Numbers::AppendReal(realValue, kEchoRealWidth, kEchoDecimals, text);
+  Fields::AppendInteger(integerValue, kEchoIntegerWidth, text);
+  Fields::AppendReal(realValue, kEchoRealWidth, kEchoDecimals, text);
 }
 
 }  // namespace Echo

@@ -57,8 +57,7 @@ struct EchoLineOf {
 };
 
 // The echo line with fields/'s reference conversions.
-using ReferenceEchoLine =
-    EchoLineOf<GraphInput::FindField, GraphInput::GetIntField, GraphInput::GetRealField,
-               Numbers::FormatInteger, Numbers::FormatReal>;
+using ReferenceEchoLine = EchoLineOf<Fields::FindField, Fields::GetIntField, Fields::GetRealField,
+                                     Fields::FormatInteger, Fields::FormatReal>;
 
 }  // namespace Echo

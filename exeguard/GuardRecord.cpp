@@ -26,11 +26,11 @@ uint32_t RecordFileOffset(uint16_t headerParagraphs) {
   uint16_t paragraphs = static_cast<uint16_t>(MemoryModel::DataSegment() - Dos::PspSegment() -
                                               kPspParagraphs + headerParagraphs);
   Float48 bytes;
-  Numbers::Float48FromInteger(paragraphs, bytes);
+  Fields::Float48FromInteger(paragraphs, bytes);
   bool overflow = false;  // at most FFFFh × 16
-  Numbers::Float48Multiply(bytes, kSixteen, bytes, overflow);
+  Fields::Float48Multiply(bytes, kSixteen, bytes, overflow);
   int32_t byteCount;
-  Numbers::Float48Round(bytes, byteCount);
+  Fields::Float48Round(bytes, byteCount);
   return static_cast<uint32_t>(byteCount) + MemoryModel::DataOffset(&LoadedRecord);
 }
 

@@ -38,7 +38,7 @@ bool FindField(const CountedString& line, int16_t& pos, int16_t& start, int16_t&
   const int16_t base = length < kSeparatorWindow ? 0 : first;
   if (pos < 1 || length - base >= kSeparatorWindow || base > 255 - kSeparatorWindow ||
       first > length) {
-    return GraphInput::FindField(line, pos, start, count);
+    return Fields::FindField(line, pos, start, count);
   }
   uint32_t blanks;
   uint32_t commas;
@@ -79,7 +79,7 @@ void NextField(const CountedString& line, CountedString& word, int16_t& pos) {
 
 namespace {
 
-// GraphInput's reading of a number field, with the field read where it stands in the line by
+// Fields' reading of a number field, with the field read where it stands in the line by
 // `parse(line, first, count, value, error)`, one of the fast conversions.
 template <typename Value, typename Parse>
 bool GetNumberField(const CountedString& line, Value& value, int16_t& pos, Parse parse) {

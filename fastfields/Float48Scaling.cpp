@@ -8,9 +8,9 @@ namespace FastFields {
 
 namespace {
 
-using Numbers::kFloat48MaxPower;
-using Numbers::kFloat48Powers;
-using Numbers::kFloat48UnitExponent;
+using Fields::kFloat48MaxPower;
+using Fields::kFloat48Powers;
+using Fields::kFloat48UnitExponent;
 
 // Scaling below 10^-36 takes two steps, the first by 10^-36 (no power beyond 10^38 exists).
 constexpr int16_t kTwoStepScale = -36;
@@ -54,7 +54,7 @@ constexpr ScaleTable BuildScaleTable() {
   ScaleTable table{};
   for (int16_t n = -kFloat48MaxPower; n <= kFloat48MaxPower; ++n) {
     const Float48& power = kFloat48Powers.powers[n < 0 ? -n : n];
-    const uint64_t significand = Numbers::Float48SignificandOf(power);
+    const uint64_t significand = Fields::Float48SignificandOf(power);
     const int16_t scaleOfPower = power.bytes[0] - kFloat48UnitExponent;
     ScaleStep& step = table.steps[n + kFloat48MaxPower];
     if (n < 0) {
@@ -94,7 +94,7 @@ void ScaleParts(uint64_t significand, int16_t scale, uint8_t sign, int16_t n, Fl
 
 void Float48Scale(Float48& value, int16_t n, bool& overflow) {
   ScaleParts(SignificandWord(value), value.bytes[0] - kFloat48UnitExponent,
-             Numbers::Float48SignOf(value), n, value, overflow);
+             Fields::Float48SignOf(value), n, value, overflow);
 }
 
 bool Float48ScaleWholeSigned(uint64_t whole, int16_t n, bool negative, Float48& result) {
@@ -103,7 +103,7 @@ bool Float48ScaleWholeSigned(uint64_t whole, int16_t n, bool negative, Float48& 
     SetWord(result, 0);
     return false;
   }
-  const uint8_t sign = negative ? Numbers::kFloat48SignBit : 0;
+  const uint8_t sign = negative ? Fields::kFloat48SignBit : 0;
   // Exact below 2^40: only the leading 1 moves to bit 39.
   const int16_t shift = static_cast<int16_t>(__builtin_clzll(whole) - 24);
   if (n >= kTwoStepScale) {

@@ -10,10 +10,10 @@
 
 namespace FastFields {
 
-// Numbers::Float48Scale: value × 10^n for n >= 0, value ÷ 10^-n for n < 0 (n = -38..38).
+// Fields::Float48Scale: value × 10^n for n >= 0, value ÷ 10^-n for n < 0 (n = -38..38).
 void Float48Scale(Float48& value, int16_t n, bool& overflow);
 // whole × 10^n for a whole number below 2^40 and n = -74..38, below 10^-36 in two steps (by
-// 10^-36, then by the rest), the result negated if `negative`: the bits of Numbers::
+// 10^-36, then by the rest), the result negated if `negative`: the bits of Fields::
 // Float48ScaleWhole, Float48Scale and Float48Negate in turn, without a value in memory between
 // them. Returns whether a step overflowed.
 bool Float48ScaleWholeSigned(uint64_t whole, int16_t n, bool negative, Float48& result);

@@ -25,15 +25,15 @@ inline uint64_t Word(const Float48& value) {
 
 inline void SetWord(Float48& value, uint64_t word) { __builtin_memcpy(value.bytes, &word, 6); }
 
-// Numbers::Float48SignificandOf from the word.
+// Fields::Float48SignificandOf from the word.
 inline uint64_t SignificandWord(const Float48& value) {
   const uint64_t word = Word(value);
   if ((word & 0xFF) == 0) return 0;
   // The leading 1 takes the place of the sign bit.
-  return (word >> 8) | Numbers::kFloat48HiddenBit;
+  return (word >> 8) | Fields::kFloat48HiddenBit;
 }
 
-// Numbers::RoundFloat48, either way round without a branch (which way depends on the operation,
+// Fields::RoundFloat48, either way round without a branch (which way depends on the operation,
 // and a guess would often be wrong); each shift count is kept within 0..63.
 inline void RoundWord(uint64_t significand, int16_t scale, uint8_t sign, Float48& result,
                       bool& overflow) {
@@ -46,17 +46,17 @@ inline void RoundWord(uint64_t significand, int16_t scale, uint8_t sign, Float48
   scale += shift;
   significand = (significand + 1) >> 1;
   ++scale;
-  if (significand == 2 * Numbers::kFloat48HiddenBit) {
-    significand = Numbers::kFloat48HiddenBit;
+  if (significand == 2 * Fields::kFloat48HiddenBit) {
+    significand = Fields::kFloat48HiddenBit;
     ++scale;
   }
-  const int16_t exponent = scale + Numbers::kFloat48UnitExponent;
+  const int16_t exponent = scale + Fields::kFloat48UnitExponent;
   if (exponent < 1) return SetWord(result, 0);
-  if (exponent > Numbers::kFloat48MaxExponent) {
+  if (exponent > Fields::kFloat48MaxExponent) {
     overflow = true;
     return SetWord(result, 0);
   }
-  SetWord(result, ((significand & (Numbers::kFloat48HiddenBit - 1)) | uint64_t(sign) << 32) << 8 |
+  SetWord(result, ((significand & (Fields::kFloat48HiddenBit - 1)) | uint64_t(sign) << 32) << 8 |
                       static_cast<uint8_t>(exponent));
 }
 

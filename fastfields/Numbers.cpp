@@ -195,7 +195,7 @@ uint8_t* PutWords(const WordDigits& digits, uint8_t* out) {
 
 void AppendInteger(int32_t value, int16_t width, CountedString& text) {
   // A width beyond FitsInWords, rare: the reference conversion.
-  if (!FitsInWords(width, text)) return Numbers::AppendInteger(value, width, text);
+  if (!FitsInWords(width, text)) return Fields::AppendInteger(value, width, text);
   const uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : value;
   // The digits in pairs from the last, straight into place: their count first, from the bit
   // length (bits × 1233 / 2^12 is log10(2^bits) rounded down, within one of the count).
@@ -311,21 +311,21 @@ void AppendRealInWords(uint64_t fixed, int16_t exponent, int16_t places, bool ne
 
 void AppendReal(const Float48& value, int16_t width, int16_t decimals, CountedString& text) {
   // A width beyond FitsInWords, rare: the reference conversion.
-  if (!FitsInWords(width, text)) return Numbers::AppendReal(value, width, decimals, text);
+  if (!FitsInWords(width, text)) return Fields::AppendReal(value, width, decimals, text);
   const int16_t places = decimals < 0 ? 0 : decimals > kMaxDecimals ? kMaxDecimals : decimals;
   // The value as 1 <= w < 10 times 10^exponent; w in fixed point (0 for a zero), scaled as
-  // Numbers::AppendReal scales it.
+  // Fields::AppendReal scales it.
   uint64_t fixed = 0;
   int16_t exponent = 0;
-  if (!Numbers::Float48IsZero(value)) {
-    const int16_t binary = Numbers::Float48Exponent(value) + 1;  // |value| < 2^binary
-    exponent = static_cast<int16_t>((77 * binary + 5) >> 8);     // about log10(2^binary), floored
+  if (!Fields::Float48IsZero(value)) {
+    const int16_t binary = Fields::Float48Exponent(value) + 1;  // |value| < 2^binary
+    exponent = static_cast<int16_t>((77 * binary + 5) >> 8);    // about log10(2^binary), floored
     if (exponent < -kMaxScale) exponent = -kMaxScale;
     bool tenfold = false;
     fixed = Float48ScaledFixed(value, static_cast<int16_t>(-exponent), tenfold);
     exponent -= tenfold;
   }
-  AppendRealInWords(fixed, exponent, places, Numbers::Float48IsNegative(value), width, text);
+  AppendRealInWords(fixed, exponent, places, Fields::Float48IsNegative(value), width, text);
 }
 
 namespace {
@@ -351,7 +351,7 @@ void ParseHexInteger(const CountedString& line, uint8_t first, uint8_t count, in
       return;
     }
   }
-  return Numbers::ParseInteger(line, first, count, value, errorPosition);
+  return Fields::ParseInteger(line, first, count, value, errorPosition);
 }
 
 }  // namespace
@@ -383,7 +383,7 @@ void ParseInteger(const CountedString& line, uint8_t first, uint8_t count, int32
   if (begin != end && *begin == '$') {
     return ParseHexInteger(line, first, count, value, errorPosition);
   }
-  return Numbers::ParseInteger(line, first, count, value, errorPosition);
+  return Fields::ParseInteger(line, first, count, value, errorPosition);
 }
 
 void ParseReal(const CountedString& text, Float48& value, int16_t& errorPosition) {
@@ -449,7 +449,7 @@ void ParseReal(const CountedString& line, uint8_t first, uint8_t count, Float48&
       return;
     }
   }
-  return Numbers::ParseReal(line, first, count, value, errorPosition);
+  return Fields::ParseReal(line, first, count, value, errorPosition);
 }
 
 void FormatInteger(int32_t value, int16_t width, CountedString& text) {

@@ -1,6 +1,6 @@
 // The host's fast paths of fields/Numbers.h: the same conversions, the same results, bit for bit.
 // The usual texts and widths are read and written in whole words (digits eight at a time, in
-// pairs from a table, runs found by SSE2 masks); anything else falls back to Numbers::, the
+// pairs from a table, runs found by SSE2 masks); anything else falls back to Fields::, the
 // reference conversions. Host programs only: the tables and the word-wide code would not fit the
 // DOS program.
 #pragma once
@@ -12,7 +12,7 @@
 
 namespace FastFields {
 
-// Numbers::ParseInteger and Numbers::ParseReal, of a whole text or of a field where it stands.
+// Fields::ParseInteger and Fields::ParseReal, of a whole text or of a field where it stands.
 void ParseInteger(const CountedString& text, int32_t& value, int16_t& errorPosition);
 void ParseReal(const CountedString& text, Float48& value, int16_t& errorPosition);
 void ParseInteger(const CountedString& line, uint8_t first, uint8_t count, int32_t& value,
@@ -20,7 +20,7 @@ void ParseInteger(const CountedString& line, uint8_t first, uint8_t count, int32
 void ParseReal(const CountedString& line, uint8_t first, uint8_t count, Float48& value,
                int16_t& errorPosition);
 
-// Numbers::FormatInteger, FormatReal, AppendInteger and AppendReal.
+// Fields::FormatInteger, FormatReal, AppendInteger and AppendReal.
 void FormatInteger(int32_t value, int16_t width, CountedString& text);
 void FormatReal(const Float48& value, int16_t width, int16_t decimals, CountedString& text);
 void AppendInteger(int32_t value, int16_t width, CountedString& text);

@@ -3,7 +3,7 @@
 
 #include "fields/Numbers.h"
 
-namespace GraphInput {
+namespace Fields {
 
 namespace {
 
@@ -62,16 +62,16 @@ bool GetNumberField(const CountedString& line, Value& value, int16_t& pos, Parse
 void GetIntField(const CountedString& line, int16_t& value, int16_t& pos) {
   int32_t number;
   const auto parse = [](const CountedString& field, int32_t& result, int16_t& error) {
-    Numbers::ParseInteger(field, result, error);
+    Fields::ParseInteger(field, result, error);
   };
   if (GetNumberField(line, number, pos, parse)) value = static_cast<int16_t>(number);
 }
 
 void GetRealField(const CountedString& line, Float48& value, int16_t& pos) {
   const auto parse = [](const CountedString& field, Float48& result, int16_t& error) {
-    Numbers::ParseReal(field, result, error);
+    Fields::ParseReal(field, result, error);
   };
   GetNumberField(line, value, pos, parse);
 }
 
-}  // namespace GraphInput
+}  // namespace Fields

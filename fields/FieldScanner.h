@@ -10,7 +10,7 @@
 #include "common/CountedString.h"
 #include "fields/Float48.h"
 
-namespace GraphInput {
+namespace Fields {
 
 // Finds the next field from `pos` and moves `pos` past it, as NextField does: `start` and `count`
 // locate it in the line (0-based). False, with `start` and `count` untouched, when pos was not
@@ -25,4 +25,4 @@ void GetIntField(const CountedString& line, int16_t& value, int16_t& pos);
 // The same for a real.
 void GetRealField(const CountedString& line, Float48& value, int16_t& pos);
 
-}  // namespace GraphInput
+}  // namespace Fields

@@ -4,7 +4,7 @@
 #include "fields/Float48Rounding.h"
 #include "fields/WideProduct.h"
 
-namespace Numbers {
+namespace Fields {
 
 namespace {
 
@@ -113,4 +113,4 @@ void Float48ScaleWhole(uint64_t whole, int16_t n, Float48& result, bool& overflo
   Float48Scale(result, n, overflow);
 }
 
-}  // namespace Numbers
+}  // namespace Fields

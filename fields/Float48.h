@@ -9,7 +9,7 @@ struct Float48 {
   uint8_t bytes[6];
 };
 
-namespace Numbers {
+namespace Fields {
 
 // The parts of a value. A zero is any value whose exponent byte is 0.
 bool Float48IsZero(const Float48& value);
@@ -48,4 +48,4 @@ void Float48Scale(Float48& value, int16_t n, bool& overflow);
 // whole × 10^n for a whole number below 2^40: Float48FromWhole (exact there), then Float48Scale.
 void Float48ScaleWhole(uint64_t whole, int16_t n, Float48& result, bool& overflow);
 
-}  // namespace Numbers
+}  // namespace Fields

@@ -7,7 +7,7 @@
 
 #include "fields/Float48.h"
 
-namespace Numbers {
+namespace Fields {
 
 constexpr uint8_t kFloat48SignBit = 0x80;
 constexpr int16_t kFloat48Bias = 129;  // exponent byte of 1.0
@@ -100,4 +100,4 @@ constexpr Float48PowerTable BuildFloat48Powers() {
 
 inline constexpr Float48PowerTable kFloat48Powers = BuildFloat48Powers();
 
-}  // namespace Numbers
+}  // namespace Fields

@@ -3,7 +3,7 @@
 // to. Size first: one digit a step, no tables but the powers of ten.
 #include "fields/Numbers.h"
 
-namespace Numbers {
+namespace Fields {
 
 namespace {
 
@@ -290,4 +290,4 @@ void FormatReal(const Float48& value, int16_t width, int16_t decimals, CountedSt
   AppendReal(value, width, decimals, text);
 }
 
-}  // namespace Numbers
+}  // namespace Fields

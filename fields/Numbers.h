@@ -6,7 +6,7 @@
 #include "common/CountedString.h"
 #include "fields/Float48.h"
 
-namespace Numbers {
+namespace Fields {
 
 // Each gives the value and the 1-based position of the first character it could not use (the
 // length + 1 when it used them all, 0 when the whole text is a number); on an error the value is
@@ -29,4 +29,4 @@ void FormatReal(const Float48& value, int16_t width, int16_t decimals, CountedSt
 void AppendInteger(int32_t value, int16_t width, CountedString& text);
 void AppendReal(const Float48& value, int16_t width, int16_t decimals, CountedString& text);
 
-}  // namespace Numbers
+}  // namespace Fields

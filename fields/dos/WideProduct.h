@@ -4,7 +4,7 @@
 
 #include <stdint.h>
 
-namespace Numbers {
+namespace Fields {
 
 // floor(a × b / 2^32) for a, b below 2^41, from 32 × 32-bit pieces; exact, since the pieces
 // dropped are below 2^32 and add no carry past it.
@@ -15,4 +15,4 @@ constexpr uint64_t ProductHigh(uint64_t a, uint64_t b) {
          (uint64_t(a1 * b1) << 32);
 }
 
-}  // namespace Numbers
+}  // namespace Fields

@@ -20,10 +20,10 @@ bool SameReal(const Float48& a, const Float48& b) { return memcmp(a.bytes, b.byt
 void CheckFormats(const Float48& real, int32_t integer, int16_t width, int16_t decimals) {
   CountedString fast, reference;
   FastFields::FormatReal(real, width, decimals, fast);
-  Numbers::FormatReal(real, width, decimals, reference);
+  Fields::FormatReal(real, width, decimals, reference);
   FUZZ_CHECK(SameText(fast, reference));
   FastFields::FormatInteger(integer, width, fast);
-  Numbers::FormatInteger(integer, width, reference);
+  Fields::FormatInteger(integer, width, reference);
   FUZZ_CHECK(SameText(fast, reference));
 }
 
@@ -34,17 +34,17 @@ void CheckScanner(uint8_t kinds, const CountedString& line) {
     if (kind == 0) {
       CountedString fast, reference;
       FastFields::NextField(line, fast, fastPos);
-      GraphInput::NextField(line, reference, referencePos);
+      Fields::NextField(line, reference, referencePos);
       FUZZ_CHECK(SameText(fast, reference));
     } else if (kind == 1 || kind == 3) {
       int16_t fast = 777, reference = 777;
       FastFields::GetIntField(line, fast, fastPos);
-      GraphInput::GetIntField(line, reference, referencePos);
+      Fields::GetIntField(line, reference, referencePos);
       FUZZ_CHECK(fast == reference);
     } else {
       Float48 fast = {{1, 2, 3, 4, 5, 6}}, reference = fast;
       FastFields::GetRealField(line, fast, fastPos);
-      GraphInput::GetRealField(line, reference, referencePos);
+      Fields::GetRealField(line, reference, referencePos);
       FUZZ_CHECK(SameReal(fast, reference));
     }
     FUZZ_CHECK(fastPos == referencePos);
@@ -59,12 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int32_t fastInteger = 12345, referenceInteger = 12345;
   int16_t fastError = -1, referenceError = -1;
   FastFields::ParseInteger(text, fastInteger, fastError);
-  Numbers::ParseInteger(text, referenceInteger, referenceError);
+  Fields::ParseInteger(text, referenceInteger, referenceError);
   FUZZ_CHECK(fastInteger == referenceInteger && fastError == referenceError);
 
   Float48 fastReal = {{1, 2, 3, 4, 5, 6}}, referenceReal = fastReal;
   FastFields::ParseReal(text, fastReal, fastError);
-  Numbers::ParseReal(text, referenceReal, referenceError);
+  Fields::ParseReal(text, referenceReal, referenceError);
   FUZZ_CHECK(SameReal(fastReal, referenceReal) && fastError == referenceError);
 
   const int16_t decimals = size > 0 ? data[0] % 14 : 4;

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool failed;
     if (kind == 0) {
       CountedString word;
-      GraphInput::NextField(line, word, pos);
+      Fields::NextField(line, word, pos);
       failed = false;
       if (pos > 0) {
         // The word is the bytes just before pos (or before the comma taken with it).
@@ -32,12 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     } else if (kind == 1 || kind == 3) {
       int16_t value = 777;
-      GraphInput::GetIntField(line, value, pos);
+      Fields::GetIntField(line, value, pos);
       failed = pos < 0;
       if (failed) FUZZ_CHECK(value == 0);
     } else {
       Float48 value = {{1, 2, 3, 4, 5, 6}};
-      GraphInput::GetRealField(line, value, pos);
+      Fields::GetRealField(line, value, pos);
       failed = pos < 0;
       if (failed) {
         for (uint8_t byte : value.bytes) FUZZ_CHECK(byte == 0);

@@ -7,7 +7,7 @@ namespace {
 
 void CheckFormat(const Float48& value, int16_t width, int16_t decimals) {
   CountedString text;
-  Numbers::FormatReal(value, width, decimals, text);
+  Fields::FormatReal(value, width, decimals, text);
   int16_t least = width < 0 ? 0 : width > 255 ? 255 : width;
   FUZZ_CHECK(text.length >= least && (text.length <= 52 || text.length == least));
 }
@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const CountedString text = LineOf(data, size);
   Float48 value = {{1, 2, 3, 4, 5, 6}};
   int16_t error = -1;
-  Numbers::ParseReal(text, value, error);
+  Fields::ParseReal(text, value, error);
   FUZZ_CHECK(error >= 0 && error <= text.length + 1);
   if (error != 0 || value.bytes[0] == 0) {
     for (uint8_t byte : value.bytes) FUZZ_CHECK(byte == 0);

@@ -60,7 +60,7 @@ TEST(EchoLine, IntegerThenRealInTenColumnsEach) {
   CountedString text;
   Float48 real;
   int16_t error;
-  Numbers::ParseReal(Counted("3.5"), real, error);
+  Fields::ParseReal(Counted("3.5"), real, error);
   Echo::FormatEchoNumbers(12, real, text);
   EXPECT_EQ("        12    3.5000",
             std::string(reinterpret_cast<const char*>(text.chars), text.length));
@@ -77,13 +77,13 @@ TEST(EchoLine, ScanStopsAtTheFirstFieldThatEndsTheLineOrFails) {
   CountedString word;
   int16_t intValue = 3;
   Float48 realValue;
-  Numbers::Float48FromInteger(4, realValue);
+  Fields::Float48FromInteger(4, realValue);
   int16_t pos = 99;
   Echo::ScanEchoFields(Counted("x 1e3 5"), word, intValue, realValue, pos);
   EXPECT_EQ(0, intValue);
   EXPECT_EQ(-6, pos);
   int32_t rounded;
-  Numbers::Float48Round(realValue, rounded);
+  Fields::Float48Round(realValue, rounded);
   EXPECT_EQ(4, rounded);
 }
 

@@ -22,13 +22,13 @@ Float48 Real(const Bytes& b) {
 
 Float48 FromInteger(int32_t n) {
   Float48 f;
-  Numbers::Float48FromInteger(n, f);
+  Fields::Float48FromInteger(n, f);
   return f;
 }
 
 int32_t Rounded(const Float48& f) {
   int32_t n;
-  Numbers::Float48Round(f, n);
+  Fields::Float48Round(f, n);
   return n;
 }
 
@@ -95,61 +95,61 @@ TEST(FieldsFloat48Layout, AccessorsReadExponentSignAndSignificandAndNegateKeepsZ
   };
   for (const Case& c : cases) {
     const Float48 value = Real(c.bytes);
-    EXPECT_FALSE(Numbers::Float48IsZero(value)) << Hex(c.bytes);
-    EXPECT_EQ(Numbers::Float48Exponent(value), c.exponent) << Hex(c.bytes);
-    EXPECT_EQ(Numbers::Float48IsNegative(value), c.negative) << Hex(c.bytes);
-    EXPECT_EQ(Numbers::Float48Significand(value), c.significand) << Hex(c.bytes);
+    EXPECT_FALSE(Fields::Float48IsZero(value)) << Hex(c.bytes);
+    EXPECT_EQ(Fields::Float48Exponent(value), c.exponent) << Hex(c.bytes);
+    EXPECT_EQ(Fields::Float48IsNegative(value), c.negative) << Hex(c.bytes);
+    EXPECT_EQ(Fields::Float48Significand(value), c.significand) << Hex(c.bytes);
     Float48 negated = value;
-    Numbers::Float48Negate(negated);
-    EXPECT_EQ(Numbers::Float48IsNegative(negated), !c.negative) << Hex(c.bytes);
+    Fields::Float48Negate(negated);
+    EXPECT_EQ(Fields::Float48IsNegative(negated), !c.negative) << Hex(c.bytes);
     EXPECT_EQ(Rounded(negated), -Rounded(value)) << Hex(c.bytes);
-    Numbers::Float48Negate(negated);
+    Fields::Float48Negate(negated);
     EXPECT_EQ(Hex(BytesOf(negated)), Hex(c.bytes));
   }
   Float48 zero = Real(kZero);
-  EXPECT_TRUE(Numbers::Float48IsZero(zero));
-  EXPECT_EQ(Numbers::Float48Significand(zero), 0u);
-  Numbers::Float48Negate(zero);
+  EXPECT_TRUE(Fields::Float48IsZero(zero));
+  EXPECT_EQ(Fields::Float48Significand(zero), 0u);
+  Fields::Float48Negate(zero);
   EXPECT_EQ(Hex(BytesOf(zero)), Hex(kZero)) << "no negative zero";
 }
 
 TEST(FieldsFloat48Layout, ZeroExponentIsZeroWhateverTheOtherBytes) {
   const Float48 dirtyZero = Real({0, 0x12, 0x34, 0x56, 0x78, 0x9A});
   EXPECT_EQ(0, Rounded(dirtyZero));
-  EXPECT_TRUE(Numbers::Float48IsZero(dirtyZero));
+  EXPECT_TRUE(Fields::Float48IsZero(dirtyZero));
   Float48 product;
   bool overflow = false;
-  Numbers::Float48Multiply(dirtyZero, Real(kLargest), product, overflow);
+  Fields::Float48Multiply(dirtyZero, Real(kLargest), product, overflow);
   EXPECT_EQ(Hex(kZero), Hex(BytesOf(product)));
   Float48 sum;
-  Numbers::Float48Add(dirtyZero, Real(kOne), sum, overflow);
+  Fields::Float48Add(dirtyZero, Real(kOne), sum, overflow);
   EXPECT_EQ(Hex(kOne), Hex(BytesOf(sum)));
 }
 
 TEST(FieldsFloat48Layout, OverflowAndUnderflowAtTheEdgesOfTheExponent) {
   Float48 r;
   bool overflow = false;
-  Numbers::Float48Multiply(Real(kLargest), Real({0x82, 0, 0, 0, 0, 0}), r, overflow);
+  Fields::Float48Multiply(Real(kLargest), Real({0x82, 0, 0, 0, 0, 0}), r, overflow);
   EXPECT_TRUE(overflow);
   EXPECT_EQ(Hex(kZero), Hex(BytesOf(r)));
 
   overflow = false;
-  Numbers::Float48Divide(Real(kSmallest), Real({0x82, 0, 0, 0, 0, 0}), r, overflow);
+  Fields::Float48Divide(Real(kSmallest), Real({0x82, 0, 0, 0, 0, 0}), r, overflow);
   EXPECT_FALSE(overflow);
   EXPECT_EQ(Hex(kZero), Hex(BytesOf(r)));
 
   // Just below the smallest value, but rounding up onto it: a value, not zero.
-  Numbers::Float48Multiply(Real({0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}),
-                           Real({0x80, 0x01, 0, 0, 0, 0}), r, overflow);
+  Fields::Float48Multiply(Real({0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}),
+                          Real({0x80, 0x01, 0, 0, 0, 0}), r, overflow);
   EXPECT_FALSE(overflow);
   EXPECT_EQ(Hex(kSmallest), Hex(BytesOf(r)));
 
   // The sum of the largest value with its last bit's half rounds past the largest.
   overflow = false;
-  Numbers::Float48Add(Real(kLargest), Real({0xD7, 0, 0, 0, 0, 0}), r, overflow);
+  Fields::Float48Add(Real(kLargest), Real({0xD7, 0, 0, 0, 0, 0}), r, overflow);
   EXPECT_TRUE(overflow);
   overflow = false;
-  Numbers::Float48Divide(Real(kOne), Real(kZero), r, overflow);
+  Fields::Float48Divide(Real(kOne), Real(kZero), r, overflow);
   EXPECT_TRUE(overflow);
 }
 
@@ -158,7 +158,7 @@ TEST(FieldsFloat48Layout, RoundHalvesAwayFromZero) {
   const Float48 sixteen = Real({0x85, 0, 0, 0, 0, 0});
   Float48 bytes;
   bool overflow = false;
-  Numbers::Float48Multiply(FromInteger(40960), sixteen, bytes, overflow);
+  Fields::Float48Multiply(FromInteger(40960), sixteen, bytes, overflow);
   EXPECT_EQ(16 * 40960, Rounded(bytes));
   struct Case {
     const char* text;

@@ -584,21 +584,21 @@ void CheckAllOperations(const Real& a, const Real& b) {
   const Float48 fa = ToBytes(a), fb = ToBytes(b);
   Float48 r;
   bool overflow = false;
-  Numbers::Float48Multiply(fa, fb, r, overflow);
+  Fields::Float48Multiply(fa, fb, r, overflow);
   Check("multiply", a, b, RefMultiply(a, b), r, overflow);
   if (b.exponent != 0) {
     overflow = false;
-    Numbers::Float48Divide(fa, fb, r, overflow);
+    Fields::Float48Divide(fa, fb, r, overflow);
     Check("divide", a, b, RefDivide(a, b), r, overflow);
   }
   if (a.negative == b.negative) {
     overflow = false;
-    Numbers::Float48Add(fa, fb, r, overflow);
+    Fields::Float48Add(fa, fb, r, overflow);
     Check("add", a, b, RefAdd(a, b), r, overflow);
   }
   r = fa;
   overflow = false;
-  Numbers::Float48Times10(r, overflow);
+  Fields::Float48Times10(r, overflow);
   Check("times10", a, Real{}, RefTimes10(a), r, overflow);
 }
 
@@ -632,7 +632,7 @@ TEST(FieldsReference, OperationsOnRandomPairsMatchExactRounding) {
 
 TEST(FieldsReference, PowersOfTenAreBuiltFromRoundedTenThousands) {
   for (int n = 0; n <= 38; ++n) {
-    const Float48& p = Numbers::kFloat48Powers.powers[n];
+    const Float48& p = Fields::kFloat48Powers.powers[n];
     EXPECT_EQ(Hex(ToBytes(RefPowerOf10(n))), Hex(p)) << "10^" << n;
   }
 }
@@ -678,7 +678,7 @@ TEST(FieldsReference, RoundToIntegerGoesHalfAwayFromZero) {
     }
     long long want = v.negative ? -magnitude : magnitude;
     int32_t rounded;
-    Numbers::Float48Round(ToBytes(v), rounded);
+    Fields::Float48Round(ToBytes(v), rounded);
     ASSERT_EQ(want, rounded) << Hex(ToBytes(v));
   }
 }
@@ -691,10 +691,10 @@ TEST(FieldsReference, IntegersConvertExactly) {
     uint64_t magnitude = n < 0 ? -static_cast<int64_t>(n) : n;
     Real want = RoundExact(Of(magnitude), Of(1), 0, n < 0).value;
     Float48 converted;
-    Numbers::Float48FromInteger(n, converted);
+    Fields::Float48FromInteger(n, converted);
     ASSERT_EQ(Hex(ToBytes(want)), Hex(converted)) << n;
     int32_t back;
-    Numbers::Float48Round(converted, back);
+    Fields::Float48Round(converted, back);
     ASSERT_EQ(n, back);
   }
 }
@@ -796,8 +796,8 @@ TYPED_TEST(FieldsReferenceBoth, FormatRealMatchesTheDigitRule) {
 TYPED_TEST(FieldsReferenceBoth, ScalingDownByEveryPowerMatchesTheGeneralQuotient) {
   std::mt19937_64 rng(29);
   for (int n = 1; n <= 38; ++n) {
-    const Float48& power = Numbers::kFloat48Powers.powers[n];
-    const uint64_t divisor = Numbers::Float48Significand(power);
+    const Float48& power = Fields::kFloat48Powers.powers[n];
+    const uint64_t divisor = Fields::Float48Significand(power);
     std::vector<uint64_t> dividends = {
         kOne,    kOne + 1,    2 * kOne - 1, 2 * kOne - 2,    divisor - 1,
         divisor, divisor + 1, divisor / 2,  divisor / 2 + 1, (divisor + 1) / 2 + kOne / 2};
@@ -809,7 +809,7 @@ TYPED_TEST(FieldsReferenceBoth, ScalingDownByEveryPowerMatchesTheGeneralQuotient
       Float48 scaled = ToBytes(v), quotient;
       bool scaledOverflow = false, quotientOverflow = false;
       TypeParam::Float48Scale(scaled, static_cast<int16_t>(-n), scaledOverflow);
-      Numbers::Float48Divide(ToBytes(v), power, quotient, quotientOverflow);
+      Fields::Float48Divide(ToBytes(v), power, quotient, quotientOverflow);
       ASSERT_EQ(Hex(quotient), Hex(scaled)) << Hex(ToBytes(v)) << " / 10^" << n;
       ASSERT_EQ(quotientOverflow, scaledOverflow);
     }
@@ -833,14 +833,14 @@ TEST(FieldsReference, ScalingForPrintingMatchesScaleAndTimesTen) {
         const Real v{significand % 2 == 0, exponent, significand};
         Float48 w = ToBytes(Real{false, exponent, significand});
         bool overflow = false;
-        Numbers::Float48Scale(w, static_cast<int16_t>(n), overflow);
-        if (overflow || Numbers::Float48IsZero(w)) continue;
-        const bool wantTenfold = Numbers::Float48Exponent(w) < 0;
-        if (wantTenfold) Numbers::Float48Times10(w, overflow);
+        Fields::Float48Scale(w, static_cast<int16_t>(n), overflow);
+        if (overflow || Fields::Float48IsZero(w)) continue;
+        const bool wantTenfold = Fields::Float48Exponent(w) < 0;
+        if (wantTenfold) Fields::Float48Times10(w, overflow);
         // Only where one step brings w to 1 <= w < 10, as printing's estimate of the exponent
         // always does.
-        if (Numbers::Float48Exponent(w) < 0 || Numbers::Float48Exponent(w) > 3) continue;
-        const uint64_t want = Numbers::Float48Significand(w) << Numbers::Float48Exponent(w);
+        if (Fields::Float48Exponent(w) < 0 || Fields::Float48Exponent(w) > 3) continue;
+        const uint64_t want = Fields::Float48Significand(w) << Fields::Float48Exponent(w);
         if (want >= 10 * kOne) continue;
         bool tenfold = !wantTenfold;
         const uint64_t got =

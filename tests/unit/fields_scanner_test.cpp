@@ -16,7 +16,7 @@ namespace {
 Float48 RealOf(const char* text) {
   Float48 value;
   int16_t error;
-  Numbers::ParseReal(Counted(text), value, error);
+  Fields::ParseReal(Counted(text), value, error);
   return value;
 }
 
