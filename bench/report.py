@@ -1,14 +1,18 @@
 #!/usr/bin/env python3
-"""Runs build/bench/fields_bench as 11 interleaved repetitions and prints the table of
-bench/RESULTS.md: the fastest and the median run of each benchmark, and each pair's ratios.
+"""Runs build/bench/fields_bench as 11 repetitions, each a process of its own that runs every
+benchmark once in a random order, and prints the table of bench/RESULTS.md: the fastest and the
+median run of each benchmark, and each pair's ratios.
 
 Usage: bench/report.py [path/to/fields_bench] [--repetitions N] [extra benchmark flags...]
+
+While it runs, standard error shows each run as it ends: the benchmark and its repetition.
 """
 import json
 import os
 import statistics
 import subprocess
 import sys
+import tempfile
 
 # (ours, peer): each line of the table.
 PAIRS = [
@@ -27,6 +31,34 @@ PAIRS = [
 ]
 
 
+def run_with_progress(binary, repetitions, extra):
+    """The runs of every benchmark, as JSON texts: each repetition one process that runs them
+    all once in an order of its own, so that a benchmark is reported (and shown on standard
+    error) as soon as it ends."""
+    listed = subprocess.run([binary, "--benchmark_list_tests=true", *extra], check=True,
+                            capture_output=True, text=True).stdout.split()
+    texts = []
+    with tempfile.TemporaryDirectory(prefix="fields-bench-") as tmp:
+        for repetition in range(1, repetitions + 1):
+            json_path = os.path.join(tmp, f"repetition-{repetition}.json")
+            with subprocess.Popen(
+                    [binary, "--benchmark_repetitions=1", "--benchmark_enable_random_interleaving=true",
+                     "--benchmark_color=false", f"--benchmark_out={json_path}", "--benchmark_out_format=json",
+                     *extra], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True) as bench:
+                done = 0
+                for line in bench.stdout:
+                    name = line.split(" ", 1)[0]
+                    if name in listed:
+                        done += 1
+                        print(f"repetition {repetition} of {repetitions}: {name} ({done} of {len(listed)})",
+                              file=sys.stderr, flush=True)
+            if bench.returncode != 0:
+                sys.exit(f"{binary} failed with exit code {bench.returncode}")
+            with open(json_path) as f:
+                texts.append(f.read())
+    return texts
+
+
 def main(argv):
     here = os.path.dirname(os.path.abspath(__file__))
     binary = os.path.join(here, "..", "build", "bench", "fields_bench")
@@ -41,12 +73,8 @@ def main(argv):
             extra.append(a)
         else:
             binary = a
-    out = subprocess.run(
-        [binary, "--benchmark_format=json", f"--benchmark_repetitions={repetitions}",
-         "--benchmark_enable_random_interleaving=true", *extra],
-        check=True, capture_output=True, text=True).stdout
     runs = {}
-    for b in json.loads(out)["benchmarks"]:
+    for b in (b for text in run_with_progress(binary, repetitions, extra) for b in json.loads(text)["benchmarks"]):
         if b.get("run_type") != "iteration":
             continue
         # Time per input for the conversions (ns), per whole echo for the echo (ms).
