@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs DEMO.EXE and CGA.BGI from a scratch copy in DOSBox.
+# Runs DEMO.EXE and CGA.BGI from a scratch copy in DOSBox, with the test infector INFECT.EXE
+# beside them to try the protection (INFECT append DEMO.EXE, then DEMO.EXE again).
 #   With a display (an X server answering on $DISPLAY): a DOSBox window to play in; the program
 #   starts at once, and after it ends the DOS prompt stays (type DEMO.EXE again for the second
 #   start, EXIT to close); the scratch copy is removed when DOSBox ends.
@@ -22,8 +23,11 @@ if [ "$headless" = 0 ]; then
   fi
 fi
 
-for f in DEMO.EXE CGA.BGI; do
-  [ -f "$dos/$f" ] || { echo "run-demo: $dos/$f is missing; build first (scripts/run.sh)" >&2; exit 1; }
+for f in DEMO.EXE CGA.BGI INFECT.EXE; do
+  [ -f "$dos/$f" ] || {
+    echo "run-demo: $dos/$f is missing; build first (scripts/run.sh)" >&2
+    exit 1
+  }
 done
 
 if [ "$headless" = 1 ]; then
@@ -36,7 +40,7 @@ fi
 
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/demo-run-XXXXXX")"
 trap 'rm -rf "$scratch"' EXIT
-cp "$dos/DEMO.EXE" "$dos/CGA.BGI" "$scratch/"
+cp "$dos/DEMO.EXE" "$dos/CGA.BGI" "$dos/INFECT.EXE" "$scratch/"
 conf="$scratch/dosbox.conf"
 cp scripts/dosbox.conf "$conf"
 cat >> "$conf" <<AUTOEXEC
@@ -49,5 +53,7 @@ keyb none 866 >NUL
 cls
 DEMO.EXE
 AUTOEXEC
-echo "DOSBox runs a scratch copy in $scratch (DEMO.EXE rewrites itself there; removed when DOSBox ends)."
+echo "DOSBox runs a scratch copy in $scratch (DEMO.EXE rewrites itself there;" \
+  "removed when DOSBox ends)."
+echo "To try the protection at the DOS prompt: INFECT append DEMO.EXE, then DEMO.EXE."
 dosbox -conf "$conf" >/dev/null 2>&1 || true

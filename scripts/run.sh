@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds DEMO.EXE and CGA.BGI and runs them in DOSBox: in a window when an X server answers on
-# $DISPLAY, otherwise a short scripted session headless, with screenshots and a transcript.
+# Builds DEMO.EXE, CGA.BGI and the test infector INFECT.EXE and runs them in DOSBox: in a window
+# when an X server answers on $DISPLAY, otherwise a short scripted session headless, with
+# screenshots and a transcript.
 # Installs only what that needs (no test packages). A build/ folder configured by hand keeps
 # its generator and options.
 #   scripts/run.sh --web   builds the web edition (build/web) and serves it on 127.0.0.1
@@ -20,5 +21,5 @@ else
   scripts/install-deps.sh play
 fi
 scripts/configure.sh build >/dev/null
-cmake --build build --parallel "$(nproc)" --target demo_exe cga_bgi
+cmake --build build --parallel "$(nproc)" --target demo_exe cga_bgi infect_dos_exe
 exec scripts/run-demo.sh "$@"

@@ -134,6 +134,11 @@ def case_run_script_window_has_a_russian_text_font_and_us_keys():
             wait_screen(win, lambda sh: sh.graphics and sh.find("вещественное") is not None, "the prompt")
             win.keys("Escape")
             wait_screen(win, lambda sh: sh.text_mode, "text mode after the program")
+            # The window's folder holds the test infector beside the program, as the release does.
+            folders = [os.path.join(tmp, d) for d in os.listdir(tmp)]
+            expect_equal(len(folders), 1, "scratch folders of run-demo.sh")
+            expect({"DEMO.EXE", "CGA.BGI", "INFECT.EXE"} <= set(os.listdir(folders[0])),
+                   "files in the window's folder: %s" % os.listdir(folders[0]))
             # At the DOS prompt, after the program's own mode sets: Cyrillic by its codes, Latin
             # letters and punctuation by their keys, then the punctuation by its codes. The font
             # is read off this screen itself (no glyphs learnt beforehand match this code page).
