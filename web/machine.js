@@ -7,6 +7,7 @@
 // Events: "loading" (text), "run-start" (run), "ready" (run), "frame-size" ([w, h]), "frame"
 // ({ rgb, rgba }), "stdout" ({ run, text }), "exit" (run, with its exit code), "drive" (Map),
 // "trap" (message), "failed" (message).
+import { dosboxSections } from "./dosbox.js";
 import { Emitter } from "./emitter.js";
 
 // What a run may do before and with the program: the infector's command (tools/infect_dos.cpp,
@@ -80,21 +81,21 @@ export class Machine extends Emitter {
 
   #configuration(plan) {
     const dosbox = this.emulator === "dosbox";
-    const cpu = ["[cpu]", "cycles=max"];
+    // The project's DOSBox settings (scripts/dosbox.conf), on the machine and CPU asked for; the
+    // mouse is never captured by the canvas.
+    const sections = { sdl: { autolock: "false" }, ...structuredClone(dosboxSections) };
+    sections.dosbox.machine = this.machine;
     // The older CPU types exist only on the interpreting core.
-    if (this.cputype) cpu.push("core=normal", "cputype=" + this.cputype);
+    if (this.cputype) Object.assign(sections.cpu, { core: "normal", cputype: this.cputype });
+    const settings = Object.entries(sections).flatMap(([name, keys]) => [
+      "[" + name + "]",
+      ...Object.entries(keys).map(([key, value]) => key + "=" + value),
+    ]);
     const command = [this.program, ...plan.switches].join(" ");
     // The commands of a run are shown at the prompt, so that the visitor sees what was typed.
     const shown = (line) => (this.program === "DEMO.EXE" ? ["@echo on", line, "@echo off"] : [line]);
     return [
-      "[sdl]", "autolock=false",
-      "[dosbox]", "machine=" + this.machine,
-      ...cpu,
-      "[mixer]", "nosound=true",
-      "[speaker]", "pcspeaker=false",
-      "[sblaster]", "sbtype=none",
-      "[gus]", "gus=false",
-      "[dos]", "keyboardlayout=none",
+      ...settings,
       "[autoexec]",
       "@echo off",
       "mount c .",
