@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchInputs.h"
 #include "echo/EchoStream.h"
 #include "fastfields/FieldScanner.h"
 #include "fastfields/Numbers.h"
@@ -23,87 +24,12 @@
 
 namespace {
 
+using namespace Bench;
+
 // fieldecho's echo line, made with the host's fast paths.
 using FastEchoLine =
     Echo::EchoLineOf<FastFields::FindField, FastFields::GetIntField, FastFields::GetRealField,
                      FastFields::FormatInteger, FastFields::FormatReal>;
-
-constexpr int kInputs = 10000;
-
-struct Inputs {
-  std::vector<std::string> texts;
-  std::vector<CountedString> counted;
-  std::vector<Float48> reals;
-  std::vector<double> doubles;
-  // Decimal integers of 1 to 10 digits, a quarter of them negative, all within 32 bits.
-  std::vector<std::string> integerTexts;
-  std::vector<CountedString> countedIntegers;
-  std::vector<int32_t> integers;
-};
-
-CountedString CountedOf(const std::string& t) {
-  CountedString c{};
-  c.length = static_cast<uint8_t>(t.size());
-  for (size_t k = 0; k < t.size(); ++k) c.chars[k] = static_cast<uint8_t>(t[k]);
-  return c;
-}
-
-const Inputs& TheInputs() {
-  static const Inputs inputs = [] {
-    Inputs in;
-    std::mt19937 rng(1);
-    for (int i = 0; i < kInputs; ++i) {
-      const int digits = 1 + static_cast<int>(rng() % 12);
-      std::string mantissa(1, static_cast<char>('1' + rng() % 9));
-      for (int d = 1; d < digits; ++d) mantissa += static_cast<char>('0' + rng() % 10);
-      // Decimal exponent of the first digit: -38..37, so every value lies within the range.
-      const int exponent = static_cast<int>(rng() % 76) - 38;
-      std::string text;
-      const int form = static_cast<int>(rng() % 3);
-      if (form == 0 && exponent >= -digits && exponent < 0) {
-        text = "0." + std::string(-exponent - 1, '0') + mantissa;  // 0.000ddd
-      } else if (form == 1 && exponent >= digits - 1 && exponent < 16) {
-        text = mantissa + std::string(exponent - digits + 1, '0');  // ddd000
-      } else {
-        text = mantissa.substr(0, 1) + (digits > 1 ? "." + mantissa.substr(1) : "") + "e" +
-               std::to_string(exponent);
-      }
-      in.texts.push_back(text);
-    }
-    for (const std::string& t : in.texts) {
-      const CountedString c = CountedOf(t);
-      in.counted.push_back(c);
-      Float48 value;
-      int16_t error;
-      Fields::ParseReal(c, value, error);
-      if (error != 0) abort();
-      in.reals.push_back(value);
-      in.doubles.push_back(strtod(t.c_str(), nullptr));
-    }
-    for (int i = 0; i < kInputs; ++i) {
-      const int digits = 1 + static_cast<int>(rng() % 10);
-      int64_t magnitude = 1 + rng() % 9;
-      for (int d = 1; d < digits; ++d) magnitude = magnitude * 10 + rng() % 10;
-      if (magnitude > INT32_MAX) magnitude /= 10;
-      const int32_t value = static_cast<int32_t>(rng() % 4 == 0 ? -magnitude : magnitude);
-      in.integers.push_back(value);
-      in.integerTexts.push_back(std::to_string(value));
-      in.countedIntegers.push_back(CountedOf(in.integerTexts.back()));
-    }
-    return in;
-  }();
-  return inputs;
-}
-
-// Runs `convert` on every item of `items` in each of the benchmark's iterations. The conversions
-// are lambdas, so that each is inlined into its loop as the peers' header templates are.
-template <typename Items, typename Convert>
-void EachItem(benchmark::State& state, const Items& items, Convert convert) {
-  for (auto _ : state) {
-    for (const auto& item : items) convert(item);
-  }
-  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(items.size()));
-}
 
 const auto kParseReal = [](const CountedString& c) {
   Float48 value;
@@ -126,15 +52,6 @@ const auto kStrtod = [](const std::string& t) {
   double value = strtod(t.c_str(), nullptr);
   benchmark::DoNotOptimize(value);
 };
-
-// Right-aligned in `width` columns, as FormatInteger and FormatReal give it: the digits by
-// to_chars, moved behind the blanks.
-size_t PadTo(char* text, size_t length, size_t width) {
-  if (length >= width) return length;
-  memmove(text + width - length, text, length);
-  memset(text, ' ', width - length);
-  return width;
-}
 
 const auto kFormatReal = [](const Float48& v) {
   CountedString text;
@@ -228,73 +145,6 @@ BENCHMARK(BM_FormatInteger);
 void BM_ToCharsInt(benchmark::State& state) { EachItem(state, TheInputs().integers, kToCharsInt); }
 BENCHMARK(BM_ToCharsInt);
 
-// The same pairs by the shape of the input, to see where each side wins: 10,000 texts of one
-// shape each, and FormatReal/to_chars on the values they give.
-//   0: d.dddd, 1 to 6 digits in all, no exponent (the echo's typical real)
-//   1: twelve digits with an exponent, d.ddddddddddde-12
-//   2: a whole number of 1 to 6 digits
-//   3: 0.000ddd, a small fraction written out
-//   4: values of 10^10 to 10^37 (printing: long integer parts)
-struct Shaped {
-  std::vector<CountedString> counted;
-  std::vector<Float48> reals;
-  std::vector<double> doubles;
-};
-
-const Shaped& ShapedInputs(int shape) {
-  static Shaped shapes[5];
-  static bool made[5] = {};
-  if (!made[shape]) {
-    std::mt19937 rng(100 + shape);
-    auto digits = [&](int n) {
-      std::string d(1, static_cast<char>('1' + rng() % 9));
-      for (int i = 1; i < n; ++i) d += static_cast<char>('0' + rng() % 10);
-      return d;
-    };
-    for (int i = 0; i < kInputs; ++i) {
-      std::string t;
-      switch (shape) {
-        case 0: {
-          const int n = 1 + static_cast<int>(rng() % 6), before = 1 + static_cast<int>(rng() % n);
-          t = digits(n);
-          if (before < n) t.insert(static_cast<size_t>(before), ".");
-          break;
-        }
-        case 1:
-          t = digits(12);
-          t = t.substr(0, 1) + "." + t.substr(1) + "e" +
-              std::to_string(static_cast<int>(rng() % 60) - 30);
-          break;
-        case 2:
-          t = digits(1 + static_cast<int>(rng() % 6));
-          break;
-        case 3:
-          t = "0." + std::string(rng() % 5, '0') + digits(1 + static_cast<int>(rng() % 4));
-          break;
-        default: {
-          const int n = 1 + static_cast<int>(rng() % 8);
-          t = digits(n) + "e" + std::to_string(10 + static_cast<int>(rng() % (28 - n)));
-          break;
-        }
-      }
-      const CountedString c = CountedOf(t);
-      Float48 value;
-      int16_t error;
-      Fields::ParseReal(c, value, error);
-      if (error != 0) abort();
-      shapes[shape].counted.push_back(c);
-      shapes[shape].reals.push_back(value);
-      shapes[shape].doubles.push_back(strtod(t.c_str(), nullptr));
-    }
-    made[shape] = true;
-  }
-  return shapes[shape];
-}
-
-const Shaped& TheShape(const benchmark::State& state) {
-  return ShapedInputs(static_cast<int>(state.range(0)));
-}
-
 void BM_ParseRealShape(benchmark::State& state) {
   EachItem(state, TheShape(state).counted, kParseReal);
 }
@@ -315,76 +165,15 @@ void BM_ToCharsFixed4Shape(benchmark::State& state) {
 }
 BENCHMARK(BM_ToCharsFixed4Shape)->DenseRange(0, 4);
 
-// 300,000 lines as a user types them: a word, an integer (decimal, sometimes hexadecimal, some
-// beyond 16 bits) and a real (plain, with decimals, with an exponent), separated by blanks or
-// commas; now and then a field left out or not a number.
-constexpr int kEchoLines = 300000;
-
-// One of the number texts below, of the kinds first .. first + kinds - 1: 0 to 2 are integers,
-// 3 to 6 reals, 7 not a number.
-std::string RandomNumber(std::mt19937& rng, unsigned first = 0, unsigned kinds = 8) {
-  auto digits = [&](int n) {
-    std::string d;
-    for (int i = 0; i < n; ++i) d += static_cast<char>('0' + rng() % 10);
-    return d;
-  };
-  const char* sign = (rng() % 4 == 0) ? "-" : "";
-  switch (first + rng() % kinds) {
-    case 0:
-      return sign + std::to_string(rng() % 40000);
-    case 1:
-      return std::to_string(static_cast<int>(rng() % 110000) - 40000);
-    case 2: {
-      char hex[16];
-      snprintf(hex, sizeof hex, "$%X", static_cast<unsigned>(rng() % 0x10000));
-      return hex;
-    }
-    case 3:
-      return sign + digits(1 + rng() % 6) + "." + digits(1 + rng() % 6);
-    case 4:
-      return digits(1 + rng() % 3) + "." + digits(rng() % 10);
-    case 5:
-      return sign + digits(1) + "." + digits(rng() % 8) + "e" + std::to_string(rng() % 20);
-    case 6:
-      return digits(1 + rng() % 4) + "e-" + std::to_string(1 + rng() % 9);
-    default:
-      return (rng() % 2) ? "x1" : "1.2.3";
-  }
+void BM_ParseIntegerShape(benchmark::State& state) {
+  EachItem(state, IntegerShape(static_cast<int>(state.range(0))), kParseInteger);
 }
+BENCHMARK(BM_ParseIntegerShape)->DenseRange(0, 3);
 
-const std::string& EchoInput() {
-  static const std::string text = [] {
-    std::mt19937 rng(20240611);
-    std::string t;
-    const char* separators[] = {" ", " ", ",", "  ", " , "};
-    for (int i = 0; i < kEchoLines; ++i) {
-      t += "w" + std::to_string(i % 1000);
-      const int fields = (rng() % 16 == 0) ? 1 : 2;
-      for (int f = 0; f < fields; ++f) t += separators[rng() % 5] + RandomNumber(rng);
-      t += '\n';
-    }
-    return t;
-  }();
-  return text;
+void BM_FromCharsIntShape(benchmark::State& state) {
+  EachItem(state, IntegerShape(static_cast<int>(state.range(0))), kFromCharsInt);
 }
-
-// 300,000 lines that each bring a new integer and a new real, both valid: no line carries a
-// number over from the one before, so every number is parsed and printed anew on both sides.
-const std::string& FreshEchoInput() {
-  static const std::string text = [] {
-    std::mt19937 rng(20261224);
-    std::string t;
-    const char* separators[] = {" ", " ", ",", "  ", " , "};
-    for (int i = 0; i < kEchoLines; ++i) {
-      t += "w" + std::to_string(i % 1000);
-      t += separators[rng() % 5] + RandomNumber(rng, 0, 3);
-      t += separators[rng() % 5] + RandomNumber(rng, 3, 4);
-      t += '\n';
-    }
-    return t;
-  }();
-  return text;
-}
+BENCHMARK(BM_FromCharsIntShape)->DenseRange(0, 3);
 
 // The same echo with the C library: fields split at blanks and commas, the integer by strtol
 // (base 16 after '$', low 16 bits kept), the real by strtod, both columns by snprintf; a field
@@ -428,75 +217,45 @@ struct LibcEcho {
   }
 };
 
-// The same echo as a C++ user would write it with <charconv>: fields as ranges of the line, no
-// copies; the integer by from_chars (base 16 after '$', low 16 bits kept), the real by
-// from_chars, both columns by to_chars padded to 10, straight into the output.
-struct CharconvEcho {
-  int16_t intValue = 0;
-  double realValue = 0;
+// The limit of an echo: the fields found and padded to their columns as the texts they are, with
+// nothing converted (a missing field keeps the text before). What any echo spends beyond this is
+// its conversions.
+struct LimitEcho {
+  char integer[16] = "         0";
+  char real[16] = "    0.0000";
+  size_t integerLength = 10, realLength = 10;
 
-  static bool NextField(const CountedString& line, size_t& at, const char*& field, size_t& length) {
-    while (at < line.length && line.chars[at] == ' ') ++at;
-    if (at >= line.length) return false;
-    const size_t start = at;
-    while (at < line.length && line.chars[at] != ' ' && line.chars[at] != ',') ++at;
-    field = reinterpret_cast<const char*>(line.chars + start);
-    length = at - start;
-    if (at < line.length && line.chars[at] == ',') ++at;
-    return true;
+  static size_t Padded(const char* field, size_t length, char* out) {
+    const size_t kept = length < 15 ? length : 15;
+    memcpy(out, field, kept);
+    return PadTo(out, kept, 10);
   }
 
   void operator()(const CountedString& line, Echo::EchoOutput& output) {
     const char* field;
     size_t at = 0;
     size_t length = 0;
-    if (NextField(line, at, field, length)) {
+    if (FieldRange(line, at, field, length)) {
       output.Append(reinterpret_cast<const uint8_t*>(field), length);
-      if (NextField(line, at, field, length)) {
-        const bool hex = length > 0 && field[0] == '$';
-        int32_t value = 0;
-        const std::from_chars_result r =
-            std::from_chars(field + hex, field + length, value, hex ? 16 : 10);
-        intValue = r.ec == std::errc() && r.ptr == field + length ? static_cast<int16_t>(value) : 0;
-        if (NextField(line, at, field, length)) {
-          double real = 0;
-          const std::from_chars_result d = std::from_chars(field, field + length, real);
-          realValue = d.ec == std::errc() && d.ptr == field + length ? real : 0;
-        }
+      if (FieldRange(line, at, field, length)) {
+        integerLength = Padded(field, length, integer);
+        if (FieldRange(line, at, field, length)) realLength = Padded(field, length, real);
       }
     }
-    char numbers[400];
-    const std::to_chars_result i = std::to_chars(numbers, numbers + 16, intValue);
-    size_t n = PadTo(numbers, static_cast<size_t>(i.ptr - numbers), 10);
-    const std::to_chars_result d = std::to_chars(numbers + n, numbers + sizeof numbers - 1,
-                                                 realValue, std::chars_format::fixed, 4);
-    n += PadTo(numbers + n, static_cast<size_t>(d.ptr - (numbers + n)), 10);
-    numbers[n++] = '\n';
-    output.Append(reinterpret_cast<const uint8_t*>(numbers), n);
+    uint8_t* out = output.Reserve(integerLength + realLength + 1);
+    memcpy(out, integer, 16);
+    memcpy(out + integerLength, real, 16);
+    out[integerLength + realLength] = '\n';
+    output.Commit(integerLength + realLength + 1);
   }
 };
-
-template <typename LineEcho, const std::string& (*Input)() = EchoInput>
-void EchoBenchmark(benchmark::State& state) {
-  const std::string& text = Input();
-  for (auto _ : state) {
-    FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
-    FILE* out = fopen("/dev/null", "w");
-    if (in == nullptr || out == nullptr) abort();
-    LineEcho echo;
-    if (!Echo::EchoLines(in, out, echo)) abort();
-    fclose(in);
-    fclose(out);
-  }
-  state.SetItemsProcessed(state.iterations() * kEchoLines);
-}
 
 void BM_EchoFieldecho(benchmark::State& state) {
   EchoBenchmark<Echo::ProgramEcho<FastEchoLine>>(state);
 }
 BENCHMARK(BM_EchoFieldecho)->Unit(benchmark::kMillisecond);
 
-void BM_EchoCharconv(benchmark::State& state) { EchoBenchmark<CharconvEcho>(state); }
+void BM_EchoCharconv(benchmark::State& state) { EchoBenchmark<PeerEcho<CharconvPeer>>(state); }
 BENCHMARK(BM_EchoCharconv)->Unit(benchmark::kMillisecond);
 
 void BM_EchoLibc(benchmark::State& state) { EchoBenchmark<LibcEcho>(state); }
@@ -508,12 +267,33 @@ void BM_EchoFreshFieldecho(benchmark::State& state) {
 BENCHMARK(BM_EchoFreshFieldecho)->Unit(benchmark::kMillisecond);
 
 void BM_EchoFreshCharconv(benchmark::State& state) {
-  EchoBenchmark<CharconvEcho, FreshEchoInput>(state);
+  EchoBenchmark<PeerEcho<CharconvPeer>, FreshEchoInput>(state);
 }
 BENCHMARK(BM_EchoFreshCharconv)->Unit(benchmark::kMillisecond);
 
 void BM_EchoFreshLibc(benchmark::State& state) { EchoBenchmark<LibcEcho, FreshEchoInput>(state); }
 BENCHMARK(BM_EchoFreshLibc)->Unit(benchmark::kMillisecond);
+
+void BM_EchoExponentFieldecho(benchmark::State& state) {
+  EchoBenchmark<Echo::ProgramEcho<FastEchoLine>, FreshExponentEchoInput>(state);
+}
+BENCHMARK(BM_EchoExponentFieldecho)->Unit(benchmark::kMillisecond);
+
+void BM_EchoExponentCharconv(benchmark::State& state) {
+  EchoBenchmark<PeerEcho<CharconvPeer>, FreshExponentEchoInput>(state);
+}
+BENCHMARK(BM_EchoExponentCharconv)->Unit(benchmark::kMillisecond);
+
+void BM_EchoLimit(benchmark::State& state) { EchoBenchmark<LimitEcho>(state); }
+BENCHMARK(BM_EchoLimit)->Unit(benchmark::kMillisecond);
+
+void BM_EchoFreshLimit(benchmark::State& state) { EchoBenchmark<LimitEcho, FreshEchoInput>(state); }
+BENCHMARK(BM_EchoFreshLimit)->Unit(benchmark::kMillisecond);
+
+void BM_EchoExponentLimit(benchmark::State& state) {
+  EchoBenchmark<LimitEcho, FreshExponentEchoInput>(state);
+}
+BENCHMARK(BM_EchoExponentLimit)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -14,20 +14,27 @@ import subprocess
 import sys
 import tempfile
 
-# (ours, peer): each line of the table.
+# (ours, peer): each line of the table; a pair whose peer was not built (its package missing) is
+# left out.
+ECHO_PEERS = ["FastFloat", "Charconv", "FastFloatFmt", "DoubleConversion", "Libc", "Limit"]
 PAIRS = [
+    ("BM_ParseReal", "BM_FastFloatDouble"),
     ("BM_ParseReal", "BM_FromCharsDouble"),
+    ("BM_ParseReal", "BM_DoubleConversionParse"),
     ("BM_ParseReal", "BM_Strtod"),
     ("BM_FormatReal", "BM_ToCharsFixed4"),
+    ("BM_FormatReal", "BM_FmtFixed4"),
+    ("BM_FormatReal", "BM_DoubleConversionFixed4"),
     ("BM_FormatReal", "BM_Snprintf"),
     ("BM_ParseInteger", "BM_FromCharsInt"),
     ("BM_FormatInteger", "BM_ToCharsInt"),
-    ("BM_EchoFieldecho", "BM_EchoCharconv"),
-    ("BM_EchoFieldecho", "BM_EchoLibc"),
-    ("BM_EchoFreshFieldecho", "BM_EchoFreshCharconv"),
-    ("BM_EchoFreshFieldecho", "BM_EchoFreshLibc"),
+    *[(f"BM_Echo{kind}Fieldecho", f"BM_Echo{kind}{peer}")
+      for kind in ("", "Fresh", "Exponent") for peer in ECHO_PEERS],
+    *[(f"BM_ParseRealShape/{k}", f"BM_FastFloatDoubleShape/{k}") for k in range(5)],
     *[(f"BM_ParseRealShape/{k}", f"BM_FromCharsDoubleShape/{k}") for k in range(5)],
+    *[(f"BM_ParseIntegerShape/{k}", f"BM_FromCharsIntShape/{k}") for k in range(4)],
     *[(f"BM_FormatRealShape/{k}", f"BM_ToCharsFixed4Shape/{k}") for k in range(5)],
+    *[(f"BM_FormatRealShape/{k}", f"BM_FmtFixed4Shape/{k}") for k in range(5)],
 ]
 
 

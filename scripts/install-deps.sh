@@ -18,7 +18,8 @@ play=(dosbox x11-utils)
 headless=(xvfb xdotool imagemagick x11-utils python3)
 web=(nodejs npm python3)
 dist=(zip)
-tests=(zip unzip googletest libgtest-dev libbenchmark-dev clang libclang-rt-dev clang-format
+tests=(zip unzip googletest libgtest-dev libbenchmark-dev libfast-float-dev libfmt-dev
+       libdouble-conversion-dev clang libclang-rt-dev clang-format
        dosbox xvfb xdotool imagemagick x11-utils python3 qemu-system-x86 mtools
        nodejs npm chromium)
 npm_packages=0
