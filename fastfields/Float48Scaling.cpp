@@ -15,6 +15,26 @@ using Fields::kFloat48UnitExponent;
 // Scaling below 10^-36 takes two steps, the first by 10^-36 (no power beyond 10^38 exists).
 constexpr int16_t kTwoStepScale = -36;
 
+// The table's powers as doubles, exactly (a 40-bit significand and an exponent far within a
+// double's range): significand × 2^(exponent byte − 168), doubled or halved one step at a time.
+struct PowerDoubles {
+  double values[kFloat48MaxPower + 1];
+};
+
+constexpr PowerDoubles BuildPowerDoubles() {
+  PowerDoubles table{};
+  for (int16_t n = 0; n <= kFloat48MaxPower; ++n) {
+    const Float48& power = kFloat48Powers.powers[n];
+    double value = static_cast<double>(Fields::Float48SignificandOf(power));
+    for (int16_t k = power.bytes[0] - kFloat48UnitExponent; k > 0; --k) value *= 2;
+    for (int16_t k = power.bytes[0] - kFloat48UnitExponent; k < 0; ++k) value /= 2;
+    table.values[n] = value;
+  }
+  return table;
+}
+
+constexpr PowerDoubles kPowerDoubles = BuildPowerDoubles();
+
 // floor(a × b / 2^32) for a, b below 2^41.
 constexpr uint64_t ProductHigh(uint64_t a, uint64_t b) {
   return static_cast<uint64_t>(static_cast<unsigned __int128>(a) * b >> 32);
@@ -104,6 +124,29 @@ bool Float48ScaleWholeSigned(uint64_t whole, int16_t n, bool negative, Float48& 
     return false;
   }
   const uint8_t sign = negative ? Fields::kFloat48SignBit : 0;
+  if (n >= kTwoStepScale) {
+    // One step, as the processor's own rounded product or quotient of doubles: whole (below
+    // 2^40) and the power (40 bits) are exact there, and the reference step rounds the exact
+    // result once, as the double d does to 53 bits. Rounding d to 40 bits gives the same bits
+    // unless d lies on a midpoint of the 40-bit values: every midpoint is a double, and the
+    // rounding to doubles keeps the exact result and d on one side of every double; on a midpoint
+    // the exact result may lie on either side, so that case takes the integer step.
+    const double power = kPowerDoubles.values[n < 0 ? -n : n];
+    const double w = static_cast<double>(whole);
+    const double product = w * power, quotient = w / power;
+    uint64_t up, down;
+    __builtin_memcpy(&up, &product, 8);
+    __builtin_memcpy(&down, &quotient, 8);
+    // (The choice by a mask: whether a value is scaled up or down is anyone's guess.)
+    const uint64_t takeDown = 0 - uint64_t(n < 0);
+    const uint64_t bits = (down & takeDown) | (up & ~takeDown);
+    const uint64_t significand = (bits & ((uint64_t(1) << 52) - 1)) | uint64_t(1) << 52;
+    if ((significand & 0x1FFF) != 0x1000) {
+      RoundWord(significand, static_cast<int16_t>((bits >> 52) - 1023 - 52), sign, result,
+                overflow);
+      return overflow;
+    }
+  }
   // Exact below 2^40: only the leading 1 moves to bit 39.
   const int16_t shift = static_cast<int16_t>(__builtin_clzll(whole) - 24);
   if (n >= kTwoStepScale) {

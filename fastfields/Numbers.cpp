@@ -442,9 +442,9 @@ void ParseReal(const CountedString& line, uint8_t first, uint8_t count, Float48&
   }
   if (p == end && digits != 0 && digits <= 19 && whole < kTwoToTheForty && scale >= kMinScale &&
       scale <= kMaxScale) {
-    Float48 result;
-    if (!Float48ScaleWholeSigned(whole, static_cast<int16_t>(scale), begin != chars, result)) {
-      value = result;
+    // Straight into `value`: a copy through a value of its own would wait for its stores (the
+    // slow path, if a step overflows, sets `value` anew).
+    if (!Float48ScaleWholeSigned(whole, static_cast<int16_t>(scale), begin != chars, value)) {
       errorPosition = 0;
       return;
     }

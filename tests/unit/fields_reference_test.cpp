@@ -880,6 +880,65 @@ TYPED_TEST(FieldsReferenceBoth, DigitsAroundTwoToTheFortyReadAsStepByStep) {
   }
 }
 
+// The bit length of a 128-bit number.
+int BitLength(unsigned __int128 v) {
+  const uint64_t high = static_cast<uint64_t>(v >> 64), low = static_cast<uint64_t>(v);
+  return high != 0 ? 128 - __builtin_clzll(high) : low != 0 ? 64 - __builtin_clzll(low) : 0;
+}
+
+// Whether x = whole + fraction (fraction = rest / divisor, below 1; rest 0 for a whole x, of more
+// than 53 bits) is no midpoint of the 40-bit values but rounds onto one as a double (53 bits, to
+// even).
+bool RoundsOntoAMidpoint(unsigned __int128 whole, unsigned __int128 rest) {
+  const int bits = BitLength(whole);
+  if (bits <= 53) return false;
+  const int below = bits - 53;
+  const unsigned __int128 unit = static_cast<unsigned __int128>(1) << below;
+  unsigned __int128 kept = whole >> below;
+  const unsigned __int128 cut = whole & (unit - 1);
+  if (cut > unit / 2 || (cut == unit / 2 && (rest != 0 || (kept & 1) != 0))) ++kept;
+  return (static_cast<uint64_t>(kept) & 0x1FFF) == 0x1000 && (cut != 0 || rest != 0);
+}
+
+// Whole numbers times and divided by 10^n whose exact value is no midpoint of the 40-bit values
+// but rounds onto one as a double (the product or quotient by the power's 40-bit significand, of
+// more than 53 bits, found by search), for every power of a one-step scaling, and whole numbers
+// whose product is a midpoint itself (an odd whole times 5^n of 41 bits): the reading must round
+// each as the step-by-step reading does, whichever way a faster path computes it.
+TYPED_TEST(FieldsReferenceBoth, MidpointsOfTheFortyBitValuesReadAsStepByStep) {
+  const uint64_t twoToTheForty = uint64_t(1) << 40;
+  std::mt19937_64 rng(37);
+  uint64_t five = 1;
+  int nearMidpoints = 0;
+  for (int n = 1; n <= 36; ++n) {
+    std::vector<std::string> texts;
+    if (n <= 17) {
+      five *= 5;
+      const uint64_t least = (twoToTheForty + five - 1) / five;
+      for (uint64_t w = least | 1; w < least + 12 && w < twoToTheForty; w += 2)
+        texts.push_back(std::to_string(w) + "e" + std::to_string(n));
+    }
+    const uint64_t power = Fields::Float48Significand(Fields::kFloat48Powers.powers[n]);
+    int products = 0, quotients = 0;
+    for (int tries = 0; tries < 3000000 && (products < 6 || quotients < 6); ++tries) {
+      const uint64_t w = 1 + rng() % (twoToTheForty - 1);
+      const unsigned __int128 numerator = static_cast<unsigned __int128>(w) << 64;
+      if (products < 6 && RoundsOntoAMidpoint(static_cast<unsigned __int128>(w) * power, 0)) {
+        texts.push_back(std::to_string(w) + "e" + std::to_string(n));
+        ++products;
+      }
+      if (quotients < 6 && RoundsOntoAMidpoint(numerator / power, numerator % power)) {
+        texts.push_back(std::to_string(w) + "e-" + std::to_string(n));
+        ++quotients;
+      }
+    }
+    nearMidpoints += products + quotients;
+    for (const std::string& t : texts)
+      ASSERT_NO_FATAL_FAILURE(ExpectParseRealAsReference<TypeParam>(t)) << t;
+  }
+  EXPECT_GT(nearMidpoints, 300);
+}
+
 // Bytes of a CountedString past its length are not part of it, whatever they hold: they stop a
 // number, a field and a run of blanks. And a number field may end at the very end of the storage.
 TYPED_TEST(FieldsReferenceBoth, BytesPastTheLengthAreNeverPartOfANumber) {
