@@ -330,6 +330,13 @@ void AppendReal(const Float48& value, int16_t width, int16_t decimals, CountedSt
 
 namespace {
 
+// Whether every byte of `word` is a decimal digit: its high half 3, and still 3 with 6 added.
+inline bool AllDigits(uint64_t word) {
+  constexpr uint64_t kHighHalves = 0xF0F0F0F0F0F0F0F0, kThrees = 0x3030303030303030;
+  return ((word & kHighHalves) == kThrees) &
+         (((word + 0x0606060606060606) & kHighHalves) == kThrees);
+}
+
 // The fast path for the usual hexadecimal field: a minus or not, "$" and one to eight digits
 // that end it. Before the eighth the magnitude is below 2^28, so no digit can pass the limit, and
 // the value is the magnitude, negated or not, as the reference conversion makes it; any other
@@ -369,6 +376,20 @@ void ParseInteger(const CountedString& line, uint8_t first, uint8_t count, int32
   // Pointers rather than 16-bit positions: no widening of an index at every digit.
   const uint8_t* const begin = chars + (count != 0 && chars[0] == '-');
   const uint8_t* const end = chars + count;
+  const int32_t length = static_cast<int32_t>(end - begin);
+  if (static_cast<uint32_t>(length - 1) < 8 && begin + 8 <= line.chars + 255) {
+    // One to eight digits, their count known: right-aligned in one word with zeros ahead, all
+    // its bytes digits, then valued eight lanes at once. No loop: its end, the field's length,
+    // is anyone's guess.
+    const uint64_t digits =
+        RightAligned(begin, length) | kAsciiZeros >> (4 * length) >> (4 * length);
+    if (AllDigits(digits)) {
+      const uint32_t magnitude = static_cast<uint32_t>(ParseEightDigits(digits));
+      value = static_cast<int32_t>(begin != chars ? 0u - magnitude : magnitude);
+      errorPosition = 0;
+      return;
+    }
+  }
   if (end - begin <= 10) {
     uint64_t magnitude = 0;
     const uint8_t* const p = ReadDigits(begin, end, magnitude);
