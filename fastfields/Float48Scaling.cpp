@@ -142,6 +142,19 @@ bool Float48ScaleWholeSigned(uint64_t whole, int16_t n, bool negative, Float48& 
     const uint64_t bits = (down & takeDown) | (up & ~takeDown);
     const uint64_t significand = (bits & ((uint64_t(1) << 52) - 1)) | uint64_t(1) << 52;
     if ((significand & 0x1FFF) != 0x1000) {
+      // RoundWord's rounding, its leading 1 known to stand at bit 52: 13 bits to drop, the last
+      // of them deciding, and a carry to 2^40 one power of two up.
+      const uint64_t rounded = (significand + 0x1000) >> 13;
+      const uint64_t carry = rounded >> 40;
+      const int32_t exponent = static_cast<int32_t>(bits >> 52) - 1023 + Fields::kFloat48Bias +
+                               static_cast<int32_t>(carry);
+      if (exponent >= 1 && exponent <= Fields::kFloat48MaxExponent) {
+        SetWord(result,
+                (((rounded >> carry) & (Fields::kFloat48HiddenBit - 1)) | uint64_t(sign) << 32)
+                        << 8 |
+                    static_cast<uint8_t>(exponent));
+        return false;
+      }
       RoundWord(significand, static_cast<int16_t>((bits >> 52) - 1023 - 52), sign, result,
                 overflow);
       return overflow;
