@@ -6,6 +6,7 @@
 const fs = require("fs");
 const http = require("http");
 const path = require("path");
+const url = require("url");
 
 const WEB_DIR = process.env.WEB_DIR || "";
 const DOS_DIR = process.env.WEB_DOS_DIR || "";
@@ -47,13 +48,11 @@ function built(name) {
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const cp866 = new TextDecoder("ibm866");
 function cp866Bytes(text) {
-  // The inverse of the decoder, over the codes it knows.
-  const table = new Map();
-  for (let c = 0; c < 256; ++c) table.set(cp866.decode(Uint8Array.of(c)), c);
-  return [...text].map((ch) => {
-    if (!table.has(ch)) throw new BenchError("no CP866 code for " + JSON.stringify(ch));
-    return table.get(ch);
-  });
+  try {
+    return reader.cp866Codes(text);
+  } catch (error) {
+    throw new BenchError(error.message);
+  }
 }
 
 // ---- The static server ------------------------------------------------------------------------
@@ -238,132 +237,30 @@ class Session {
 }
 
 // ---- Reading the screen ------------------------------------------------------------------------
+// The page's own reader (web/screentext.js, an ES module), loaded before any case runs: the
+// tests read the screen exactly as the page's text mirror does.
 
-// The glyphs of one machine: graphics mode (8 rows of 8 bits per code) and text mode (the raw
-// cell bitmap per code), each indexed by bitmap.
-class Fonts {
-  constructor(graphics, text) {
-    this.graphics = graphics;
-    this.text = text;
-    this.graphicsIndex = Fonts.index(graphics);
-    this.textIndex = Fonts.index(text);
-  }
-  static index(glyphs) {
-    // Codes that look alike (blank, full block) are read as the one a text would hold.
-    const rank = (c) => (c === 0x20 ? 0 : c > 0x20 && c < 0x7f ? 1 : c >= 0x80 ? 2 : 3);
-    const index = new Map();
-    for (const [code, bitmap] of Object.entries(glyphs).map(([c, b]) => [Number(c), b])) {
-      const known = index.get(bitmap);
-      if (known === undefined || rank(code) < rank(known)) index.set(bitmap, code);
-    }
-    return index;
-  }
+let reader = null;
+async function loadReader() {
+  reader = await import(url.pathToFileURL(path.join(__dirname, "../../web/screentext.js")).href);
 }
-
-class Screen {
-  constructor({ width, height, lit }, fonts) {
-    this.width = width;
-    this.height = height;
-    this.lit = lit;
-    this.fonts = fonts;
-    this.cellW = width / 80;
-    this.cellH = height / 25;
-  }
-  // Graphics mode 6 is 640 wide with 8x8 cells (rows possibly shown twice); text mode cells are
-  // taken as they are. Callers say which they expect.
-  cellBits(row, col, graphics) {
-    const x0 = (col - 1) * this.cellW;
-    const y0 = (row - 1) * this.cellH;
-    let out = "";
-    if (graphics) {
-      const step = this.cellH / 8;
-      for (let r = 0; r < 8; ++r) {
-        let byte = 0;
-        for (let b = 0; b < 8; ++b) byte = (byte << 1) | this.lit[(y0 + r * step) * this.width + x0 + b];
-        out += byte.toString(16).padStart(2, "0");
-      }
-    } else {
-      for (let y = 0; y < this.cellH; ++y)
-        for (let x = 0; x < this.cellW; ++x) out += this.lit[(y0 + y) * this.width + x0 + x];
-    }
-    return out;
-  }
-  code(row, col, graphics = true) {
-    const index = graphics ? this.fonts.graphicsIndex : this.fonts.textIndex;
-    const code = index.get(this.cellBits(row, col, graphics));
-    return code === undefined ? -1 : code;
-  }
-  rowCodes(row, graphics = true) {
-    const codes = [];
-    for (let col = 1; col <= 80; ++col) codes.push(this.code(row, col, graphics));
-    return codes;
-  }
-  // A row as text, unknown cells as "?", trailing blanks cut.
-  rowText(row, graphics = true) {
-    return this.rowCodes(row, graphics)
-      .map((c) => (c < 0 ? "?" : c < 0x20 ? " " : cp866.decode(Uint8Array.of(c))))
-      .join("").replace(/ +$/, "");
-  }
-  text(graphics = true) {
-    const rows = [];
-    for (let r = 1; r <= 25; ++r) rows.push(String(r).padStart(2) + "|" + this.rowText(r, graphics));
-    return rows.join("\n");
-  }
-  // Whether the row shows exactly `text` (CP866 codes or a string) and blanks behind it. Glyphs
-  // are compared, not codes, since some letters look alike (Latin and Cyrillic "a").
-  rowIs(row, text, graphics = true) {
-    return this.rowHas(row, text, graphics, 80);
-  }
-  // Whether the row starts with `text`; the cells behind it may hold anything (the blinking bar).
-  rowHas(row, text, graphics = true, width = 0) {
-    const codes = typeof text === "string" ? cp866Bytes(text) : text;
-    const glyphs = graphics ? this.fonts.graphics : this.fonts.text;
-    for (let col = 1; col <= Math.max(width, codes.length); ++col) {
-      const code = col <= codes.length ? codes[col - 1] : 0x20;
-      if (this.cellBits(row, col, graphics) !== glyphs[code]) return false;
-    }
-    return true;
-  }
-  anyLit(row, col) {
-    return /[1-9a-f]/.test(this.cellBits(row, col, true));
-  }
-}
+const Screen = function (pixels, fonts) { return new reader.ScreenText(pixels, fonts); };
+const Fonts = function (graphics, text) { return new reader.Fonts(graphics, text); };
 
 // ---- Calibration ------------------------------------------------------------------------------
-
-// Where FontCalibration.cpp puts each code (1-based row and column); the top left cell is drawn
-// last, as a mark that the screen is complete.
-const cellOf = (code) => [3 + Math.floor(code / 32), 1 + 2 * (code % 32)];
-const kFullBlock = 0xdb;
-const kMark = 0x23;
-
-function highGlyphs() {
-  const data = built("highglyphs.bin");
-  if (data.length !== 1024) throw new BenchError("glyph dump is " + data.length + " bytes, not 1024");
-  const glyphs = {};
-  for (let i = 0; i < 128; ++i) glyphs[128 + i] = data.subarray(8 * i, 8 * i + 8).toString("hex");
-  return glyphs;
-}
 
 async function calibrate(query) {
   const s = await Session.open(query + "&run=CALIB.EXE", { extra: ["CALIB.EXE"] });
   try {
     const none = new Fonts({}, {});
-    // A screen counts once its mark is drawn: the top left cell shows the same "#" as the cell
-    // of code 23h. The text screen shows codes up to 255, the graphics one stops at 127 (both
-    // can be 640x200, on a CGA).
-    const complete = (sc, graphics) => sc.anyLit(1, 1) && sc.anyLit(...cellOf(kFullBlock)) !== graphics &&
-      sc.cellBits(1, 1, graphics) === sc.cellBits(...cellOf(kMark), graphics);
-    const graphicsShot = await s.waitScreen(none, (sc) => complete(sc, true), "graphics calibration");
-    const graphics = {};
-    for (let c = 0; c < 128; ++c) graphics[c] = graphicsShot.cellBits(...cellOf(c), true);
+    const graphicsShot = await s.waitScreen(none, (sc) => reader.calibrationComplete(sc, true), "graphics calibration");
+    const graphics = reader.learnGlyphs(graphicsShot, true);
     await s.type(" ");
-    const textShot = await s.waitScreen(none, (sc) => complete(sc, false), "text calibration");
-    const text = {};
-    for (let c = 0; c < 256; ++c) text[c] = textShot.cellBits(...cellOf(c), false);
+    const textShot = await s.waitScreen(none, (sc) => reader.calibrationComplete(sc, false), "text calibration");
+    const text = reader.learnGlyphs(textShot, false);
     await s.type(" ");
     if ((await s.exitCode()) !== 0) throw new BenchError("CALIB.EXE did not end with 0");
-    Object.assign(graphics, highGlyphs());
+    Object.assign(graphics, reader.highGlyphs(built("highglyphs.bin")));
     return { graphics, text };
   } finally {
     await s.close();
@@ -402,7 +299,7 @@ function main(cases) {
     process.exit(2);
   }
   requireTools();
-  cases[name]().then(() => { console.log("PASS " + name); process.exit(0); },
+  loadReader().then(() => cases[name]()).then(() => { console.log("PASS " + name); process.exit(0); },
                      (e) => { console.error("FAIL " + name + ": " + (e instanceof BenchError ? e.message : e.stack)); process.exit(1); });
 }
 
