@@ -80,6 +80,19 @@ export class Machine extends Emitter {
   }
 
   #configuration(plan) {
+    const command = [this.program, ...plan.switches].join(" ");
+    // The commands of a run are shown at the prompt, so that the visitor sees what was typed.
+    const shown = (line) => (this.program === "DEMO.EXE" ? ["@echo on", line, "@echo off"] : [line]);
+    return this.#machineConfiguration([
+      ...(plan.infect ? shown(infectCommand(plan.infect)) : []),
+      ...shown(command),
+      this.#exitCodeBatch(),
+      "echo on",
+    ]);
+  }
+
+  // The machine as this page runs it, then `commands` at the DOS prompt of drive C.
+  #machineConfiguration(commands) {
     const dosbox = this.emulator === "dosbox";
     // The project's DOSBox settings (scripts/dosbox.conf), on the machine and CPU asked for; the
     // mouse is never captured by the canvas.
@@ -91,9 +104,6 @@ export class Machine extends Emitter {
       "[" + name + "]",
       ...Object.entries(keys).map(([key, value]) => key + "=" + value),
     ]);
-    const command = [this.program, ...plan.switches].join(" ");
-    // The commands of a run are shown at the prompt, so that the visitor sees what was typed.
-    const shown = (line) => (this.program === "DEMO.EXE" ? ["@echo on", line, "@echo off"] : [line]);
     return [
       ...settings,
       "[autoexec]",
@@ -109,12 +119,19 @@ export class Machine extends Emitter {
       // clears the screen right after the mount (19 of 750 loads with it, none of 400 without):
       // there its welcome text is scrolled away instead.
       ...(dosbox ? ["cls"] : Array(25).fill("echo.")),
-      ...(plan.infect ? shown(infectCommand(plan.infect)) : []),
-      ...shown(command),
-      this.#exitCodeBatch(),
-      "echo on",
+      ...commands,
       "",
     ].join("\n");
+  }
+
+  // A second emulator of the same machine beside the runs, never shown (the screen's text
+  // mirror learns the machine's glyphs in one): `files` on its drive C, `commands` run there.
+  async startAside(files, commands) {
+    const init = [this.#machineConfiguration(commands)];
+    for (const [name, contents] of files) init.push({ path: name, contents });
+    const emu = window.emulators;
+    const aside = await (this.emulator === "dosbox-x" ? emu.dosboxXWorker(init) : emu.dosboxWorker(init));
+    return { ci: aside, end: () => this.#end(aside) };
   }
 
   async #fetchFile(name) {

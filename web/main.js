@@ -10,6 +10,7 @@ import { Keyboard } from "./keyboard.js";
 import { Machine, backendNames, kInfections, kSwitches } from "./machine.js";
 import { Screen } from "./screen.js";
 import { ProgramWatch } from "./program.js";
+import { Mirror } from "./mirror.js";
 import { facts } from "./facts.js";
 import { setupPanel } from "./panel.js";
 import { setupTouch } from "./touch.js";
@@ -155,6 +156,41 @@ window.addEventListener("unhandledrejection", (event) => {
   if (isTrap(text)) machine.onTrap(text);
 });
 
+// ---- The screen as text ----------------------------------------------------------------------
+
+const mirror = new Mirror(machine, screen);
+{
+  const pre = $("mirror");
+  const copy = $("copy-text");
+  const copyNote = $("copy-note");
+  mirror.on("text", () => { pre.textContent = mirror.text; });
+  mirror.on("news", (rows) => { $("mirror-news").textContent = rows.join("\n"); });
+  mirror.on("fonts", () => { copy.disabled = false; });
+  copy.addEventListener("click", async () => {
+    mirror.read();
+    try {
+      await navigator.clipboard.writeText(mirror.text);
+      copyNote.textContent = "Copied: 25 rows of 80 columns.";
+    } catch (error) {
+      // Without the clipboard (an address that is not secure, a refused permission) the text is
+      // selected for the visitor to copy.
+      pre.parentElement.open = true;
+      getSelection().selectAllChildren(pre);
+      copyNote.textContent = "Selected: copy it with Ctrl+C.";
+    }
+  });
+  // Learnt once the first run stands at its first screen, so that the first start is not
+  // slowed by the second machine.
+  let learning = false;
+  const learn = () => {
+    if (learning) return;
+    learning = true;
+    mirror.learn().catch((error) => { copyNote.textContent = "The screen as text is not available: " + error.message; });
+  };
+  machine.on("ready", () => setTimeout(learn, 3000));
+  if (watch) watch.on("status", (s) => { if (s !== null) learn(); });
+}
+
 // ---- Which machine runs -----------------------------------------------------------------------
 
 const kChoices = [
@@ -224,6 +260,8 @@ const hook = {
     else machine.on(name, fn);
   },
   get traps() { return machine.traps; },
+  // The screen as text, as the page reads it: 25 rows (null until the glyphs are learnt).
+  get screenText() { return mirror.fonts ? mirror.rows.slice() : null; },
   get timings() { return machine.timings; },
 };
 window.demo = hook;

@@ -31,6 +31,16 @@ export class Fonts {
     this.text = text;
     this.graphicsIndex = Fonts.index(graphics);
     this.textIndex = Fonts.index(text);
+    this.graphicsTwins = Fonts.twins(graphics, this.graphicsIndex);
+    this.textTwins = Fonts.twins(text, this.textIndex);
+  }
+  // Letters of the upper half drawn exactly as a Latin letter (Cyrillic а and Latin a in many
+  // fonts): the index reads them as Latin; by bitmap, the letter of the upper half.
+  static twins(glyphs, index) {
+    const twins = new Map();
+    for (const [code, bitmap] of Object.entries(glyphs).map(([c, b]) => [Number(c), b]))
+      if (code >= 0x80 && index.get(bitmap) < 0x80) twins.set(bitmap, code);
+    return twins;
   }
   static index(glyphs) {
     // Codes that look alike (blank, full block) are read as the one a text would hold.
@@ -95,6 +105,56 @@ export class ScreenText {
   text(graphics = true) {
     return this.rows(graphics).map((row, i) => String(i + 1).padStart(2) + "|" + row).join("\n");
   }
+  // The rows as a person reads them: a cell under the line editor's blinking bar (an XOR over
+  // its last pixel row, or over the first of the cell below) reads as the character beneath,
+  // any other unknown cell as a blank.
+  // A letter that looks like a Latin one is read as the Cyrillic letter in a word that holds
+  // another Cyrillic letter; a word of such letters only (the Russian "с") goes with the nearest
+  // word of the row that tells.
+  readableRows(graphics) {
+    const twins = graphics ? this.fonts.graphicsTwins : this.fonts.textTwins;
+    const rows = [];
+    for (let r = 1; r <= 25; ++r) {
+      const codes = [];
+      const bitmaps = [];
+      for (let c = 1; c <= 80; ++c) {
+        let code = this.code(r, c, graphics);
+        if (code < 0 && graphics) code = this.#codeUnderBar(r, c);
+        codes.push(code < 0 ? 0x20 : code);
+        bitmaps.push(this.cellBits(r, c, graphics));
+      }
+      const words = [];
+      for (let start = 0; start < 80;) {
+        let end = start;
+        while (end < 80 && codes[end] !== 0x20) ++end;
+        if (end > start) {
+          const cells = [...Array(end - start).keys()].map((i) => start + i);
+          const cyrillic = cells.some((i) => codes[i] >= 0x80 && !twins.has(bitmaps[i]));
+          const latin = cells.some((i) => /[A-Za-z]/.test(charOf(codes[i])) && !twins.has(bitmaps[i]));
+          words.push({ cells, script: cyrillic ? "cyrillic" : latin ? "latin" : null });
+        }
+        start = end + 1;
+      }
+      words.forEach((word, w) => {
+        let script = word.script;
+        for (let d = 1; !script && (w - d >= 0 || w + d < words.length); ++d)
+          script = (words[w - d] && words[w - d].script) || (words[w + d] && words[w + d].script) || null;
+        if (script === "cyrillic") for (const i of word.cells) if (twins.has(bitmaps[i])) codes[i] = twins.get(bitmaps[i]);
+      });
+      rows.push(codes.map(charOf).join("").replace(/ +$/, ""));
+    }
+    return rows;
+  }
+  #codeUnderBar(row, col) {
+    const bits = this.cellBits(row, col, true);
+    for (const at of [14, 0]) {
+      const flipped = (parseInt(bits.slice(at, at + 2), 16) ^ 0xff).toString(16).padStart(2, "0");
+      const code = this.fonts.graphicsIndex.get(bits.slice(0, at) + flipped + bits.slice(at + 2));
+      if (code !== undefined) return code;
+    }
+    return -1;
+  }
+
   // Which mode the screen is in, judged by which font reads more of its lit cells.
   looksGraphics() {
     if (this.cellW !== 8 || this.cellH % 8 !== 0) return false;

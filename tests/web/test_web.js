@@ -439,6 +439,52 @@ async function typedRun(name) {
   }
 }
 
+// The screen as text (the page's mirror, the glyphs learnt by the page from the machine) equal to
+// the expected screen, cell for cell: the first start and an echo in the graphics mode, the
+// alarm and the question in text mode, the cure's status line; copied on request.
+async function mirrorCase(name) {
+  const s = await wb.Session.open(kBackends[name]);
+  const rowsNow = () => s.page.evaluate(() => window.demo.screenText);
+  const waitRows = async (predicate, what) => {
+    const end = Date.now() + 60000;
+    let rows = null;
+    while (Date.now() < end) {
+      rows = await rowsNow();
+      if (rows && predicate(rows)) return rows;
+      await wb.sleep(100);
+    }
+    throw new wb.BenchError("the mirror never showed " + what + ":\n" + (rows || []).join("\n"));
+  };
+  const screenOf = (...top) => [...top, ...Array(25 - top.length).fill("")];
+  const same = (rows, want) => rows.every((r, i) => r === want[i]);
+  try {
+    const line = "Привет 1 2.5";
+    await waitRows((r) => r[3] === kPrompt.trimEnd(), "the prompt");
+    await s.type(line + "{Enter}");
+    const want = screenOf(kInstalled, kSeparator, "", kPrompt + line, "", echo("Привет", 1, "2.5000"), kPrompt.trimEnd());
+    const rows = await waitRows((r) => same(r, want), "the first start and the echo");
+    const shown = await s.page.$eval("#mirror", (e) => e.textContent);
+    expect(shown === rows.join("\n").replace(/\n+$/, "") + "\n", "the mirror on the page:\n" + shown);
+    // The live region tells a new line once it has stood for half a second.
+    await s.page.waitForFunction((t) => document.getElementById("mirror-news").textContent.includes(t),
+                                 { timeout: 5000 }, echo("Привет", 1, "2.5000")).catch(() => {});
+    const news = await s.page.$eval("#mirror-news", (e) => e.textContent);
+    expect(news.includes(echo("Привет", 1, "2.5000")), "the live region told: " + news);
+    await s.page.click("#copy-text");
+    await s.page.waitForFunction(() => document.getElementById("copy-note").textContent !== "", { timeout: 5000 }).catch(() => {});
+    const note = await s.page.$eval("#copy-note", (e) => e.textContent);
+    expect(/^(Copied|Selected)/.test(note), "after the copy: " + note);
+    // Text mode: the alarm and the question, one below the other.
+    await clickRun(s, { infect: "append" });
+    await waitRows((r) => r.some((row, i) => row === kAlarm && r[i + 1] === kQuestion.trimEnd()), "the alarm and the question in text mode");
+    await s.type("y{Enter}");
+    await waitRows((r) => same(r, screenOf("Вирус удален с разрешения пользователя", kSeparator, "", kPrompt.trimEnd())),
+                   "the cure's status line and the prompt");
+  } finally {
+    await s.close();
+  }
+}
+
 // A phone held upright, as puppeteer emulates it: a touch screen, no mouse, no key presses.
 const kPhone = { width: 360, height: 740, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
 
@@ -897,7 +943,8 @@ wb.main({
   text_font_dosbox: () => textFont("dosbox"),
   ...Object.fromEntries(Object.keys(kBackends).flatMap((b) => [
     ["responsive_" + b, () => responsive(b)], ["paste_" + b, () => pastes(b)],
-    ["keyboard_" + b, () => keyboardControls(b)], ["typed_run_" + b, () => typedRun(b)]])),
+    ["keyboard_" + b, () => keyboardControls(b)], ["typed_run_" + b, () => typedRun(b)],
+    ["mirror_" + b, () => mirrorCase(b)]])),
   full_line_dosbox: () => fullLine("dosbox"),
   full_line_dosboxx_cga: () => fullLine("dosboxx_cga"),
   ...Object.fromEntries(Object.keys(kRunCases).flatMap((c) => Object.keys(kBackends).map((b) =>
