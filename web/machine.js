@@ -13,7 +13,7 @@ import { Emitter } from "./emitter.js";
 // What a run may do before and with the program: the infector's command (tools/infect_dos.cpp,
 // run at the DOS prompt as a user would) and the program's switches, each from a fixed list.
 const kTool = "TOOLS/INFECT.EXE";
-export const kInfections = ["append", "word e_ip", "word e_csum", "tail 3000"];
+export const kInfections = ["append", "word e_ip", "word e_csum", "tail 3000", "record"];
 export const kSwitches = ["/NOANTI", "/NOQUERY", "/NOALARM", "/NOCOPY", "/?"];
 
 function checkedPlan(plan) {

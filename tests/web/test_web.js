@@ -801,6 +801,13 @@ const kRunCases = {
                                                  { name: "at-start", screen: [kAtStart, kPressKey], keys: " " }], status: -4,
       files: (c) => c.same("DEMO.EXE", c.infected("word e_ip")) && c.same("DEMO.VIR", c.infected("word e_ip")) },
   ],
+  // The record damaged inside the emulator, as the infections are made: nothing to cure, the
+  // file left as it is.
+  damaged: [
+    { start: "load", status: 1 },
+    { start: { infect: "record" }, status: -9,
+      files: (c) => c.same("DEMO.EXE", c.infected("record")) && c.none("DEMO.VIR") },
+  ],
   // A trap of the emulator, as the page sees one (an uncaught RuntimeError): the page says so
   // and starts the emulator again on the files the run began with.
   trap: [
