@@ -8,8 +8,12 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "testbench"))
 
 import dosbench as db  # noqa: E402
+import fontcal  # noqa: E402
+from dosbench import screen  # noqa: E402
 
 PROMPT = db.PROMPT
+# A session started before any test run: the fonts are learnt from DOSBox on first need.
+screen.learn_fonts_with(fontcal.load_or_calibrate)
 
 
 def main(out):

@@ -7,8 +7,9 @@ import os
 import time
 
 import dosbench as db
+from dosbench import base, screen
 
-CACHE = os.environ.get("E2E_FONT_CACHE") or os.path.join(db.BUILD_DOS or ".", "e2e-font.json")
+CACHE = base.FONT_CACHE
 DONE_MARK = ord("#")
 
 
@@ -58,16 +59,12 @@ def load_or_calibrate(force=False, cache=CACHE, calibrate_fn=None):
     """The fonts from the cache file, or learnt by calibrate_fn (this emulator's calibrate by
     default) and kept there for the next test."""
     if not force and os.path.exists(cache):
-        with open(cache) as f:
-            data = json.load(f)
-        graphics = {int(k): tuple(v) for k, v in data["graphics"].items()}
-        text = {int(k): tuple(v) for k, v in data["text"].items()}
-    else:
-        graphics, text = (calibrate_fn or calibrate)()
-        tmp = cache + ".%d" % os.getpid()
-        with open(tmp, "w") as f:
-            json.dump({"graphics": graphics, "text": text}, f)
-        os.replace(tmp, cache)
+        return screen.load_fonts(cache)
+    graphics, text = (calibrate_fn or calibrate)()
+    tmp = cache + ".%d" % os.getpid()
+    with open(tmp, "w") as f:
+        json.dump({"graphics": graphics, "text": text}, f)
+    os.replace(tmp, cache)
     return db.Fonts(graphics, text)
 
 

@@ -7,6 +7,8 @@ import sys
 
 # Where the build put DEMO.EXE, CGA.BGI, CALIB.EXE and the glyph dump (CTest passes it).
 BUILD_DOS = os.environ.get("E2E_DOS_DIR", "")
+# Where the calibration keeps the DOSBox fonts it learnt (fontcal.py), for every later test.
+FONT_CACHE = os.environ.get("E2E_FONT_CACHE") or os.path.join(BUILD_DOS or ".", "e2e-font.json")
 INFECT_TOOL = os.environ.get("E2E_INFECT", "")
 
 SKIP_CODE = 77  # CTest SKIP_RETURN_CODE

@@ -5,9 +5,11 @@ window lines) is read in 8x8 glyphs, the text screen in 8x16 or 9x16 glyphs; the
 learnt from the emulator itself (fontcal.py) and matched cell by cell, with the blinking bar of
 the line editor and the text cursor told apart from the glyphs they cover."""
 
+import json
+import os
 import subprocess
 
-from .base import BenchError, cp866
+from .base import FONT_CACHE, BenchError, cp866
 
 # DOSBox shows mode 6 (640x200) with every pixel row on two window lines, and the 80x25 text
 # mode in 8x16 cells (9x16 only on machine=vgaonly): both windows are 640x400, so the mode is
@@ -41,6 +43,29 @@ def _pick(codes):
 
 _fonts = None
 _calibrating = False
+_learn = None
+
+
+class FontsMissing(RuntimeError):
+    """No screen can be read: not a reading that a wait may retry, so not a BenchError."""
+
+
+def load_fonts(cache=FONT_CACHE):
+    """The fonts that the calibration (fontcal.py) learnt and kept in the build folder."""
+    if not os.path.exists(cache):
+        raise FontsMissing("no fonts learnt in %s: run testbench/fontcal.py first (CTest runs it as "
+                           "e2e_font_calibration)" % cache)
+    with open(cache) as f:
+        data = json.load(f)
+    return Fonts({int(k): tuple(v) for k, v in data["graphics"].items()},
+                 {int(k): tuple(v) for k, v in data["text"].items()})
+
+
+def learn_fonts_with(learn):
+    """How fonts() gets the fonts the first time, instead of from the calibration's file: a
+    program that may run before any calibration hands over fontcal's (which runs this bench)."""
+    global _learn
+    _learn = learn
 
 
 def fonts():
@@ -49,10 +74,9 @@ def fonts():
     if _fonts is None:
         if _calibrating:
             raise BenchError("the screen was read while the fonts were being learnt")
-        import fontcal
         _calibrating = True
         try:
-            _fonts = fontcal.load_or_calibrate()
+            _fonts = (_learn or load_fonts)()
         finally:
             _calibrating = False
     return _fonts
