@@ -47,15 +47,17 @@ done
 # CTest counts an emulator's test as 2 processors (cmake/MachineTests.cmake): with twice N of
 # them, no more than N emulators run side by side; the fault bench's tests run their QEMUs
 # side by side, at most N of them.
+# The setting is given at every run, so that a smaller one does not stay in the build's cache.
 jobs="$(nproc)"
-configure=()
+fault_qemus=3
 if [ -n "$emulators" ]; then
   case "$emulators" in
     '' | *[!0-9]* | 0) echo "test.sh: --emulators takes a whole number from 1, not '$emulators'" >&2; exit 2 ;;
   esac
   jobs=$((2 * emulators))
-  configure+=("-DE2E_FAULT_QEMUS=$((emulators < 3 ? emulators : 3))")
+  fault_qemus=$((emulators < 3 ? emulators : 3))
 fi
+configure=("-DE2E_FAULT_QEMUS=$fault_qemus")
 
 run() {
   if [ "$dry_run" = 1 ]; then

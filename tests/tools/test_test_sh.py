@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """scripts/test.sh's options: --help runs nothing, a CTest selection and the number of emulators
-reach the commands it runs (seen through --dry-run), an unknown option is refused.
+reach the commands it runs (seen through --dry-run) and do not outlive their run, an unknown option is refused.
 
 Usage: test_test_sh.py CHECKOUT"""
 
@@ -34,6 +34,10 @@ def main():
     r = run("--dry-run", "--emulators", "2")
     if "-DE2E_FAULT_QEMUS=2" not in r.stdout:
         problems.append("--emulators 2 leaves the fault bench's QEMUs: %r" % r.stdout)
+    # A run without the option sets the default again: a smaller setting must not stay behind.
+    r = run("--dry-run")
+    if "-DE2E_FAULT_QEMUS=3" not in r.stdout:
+        problems.append("a run without --emulators keeps an earlier setting: %r" % r.stdout)
     for args in (["--bogus"], ["-L"], ["--emulators", "0"]):
         r = run(*args)
         if r.returncode != 2 or not r.stderr.startswith("test.sh: ") or r.stdout:
