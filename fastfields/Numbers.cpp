@@ -389,8 +389,8 @@ void ParseInteger(const CountedString& line, uint8_t first, uint8_t count, int32
       errorPosition = 0;
       return;
     }
-  }
-  if (end - begin <= 10) {
+    // Not all digits: no decimal integer, and the loop below would stop where this did.
+  } else if (end - begin <= 10) {
     uint64_t magnitude = 0;
     const uint8_t* const p = ReadDigits(begin, end, magnitude);
     const bool negative = begin != chars;
