@@ -98,6 +98,10 @@ export class Machine extends Emitter {
     // mouse is never captured by the canvas.
     const sections = { sdl: { autolock: "false" }, ...structuredClone(dosboxSections) };
     sections.dosbox.machine = this.machine;
+    // The PC speaker is emulated (never played: the page makes no sound) so that the page can
+    // see the bell and show it.
+    Object.assign(sections.mixer, { nosound: "false" });
+    Object.assign(sections.speaker, { pcspeaker: "true" });
     // The older CPU types exist only on the interpreting core.
     if (this.cputype) Object.assign(sections.cpu, { core: "normal", cputype: this.cputype });
     const settings = Object.entries(sections).flatMap(([name, keys]) => [
@@ -243,6 +247,15 @@ export class Machine extends Emitter {
     events.onFrameSize((w, h) => { if (this.run === r) this.emit("frame-size", [w, h]); });
     events.onFrame((rgb, rgba) => { if (this.run === r) this.emit("frame", { rgb, rgba, run: r }); });
     events.onStdout((text) => { if (this.run === r) this.#onStdout(r, text); });
+    events.onSoundPush((samples) => {
+      if (this.run !== r) return;
+      for (let i = 0; i < samples.length; ++i) {
+        if (Math.abs(samples[i]) > 0.001) {
+          this.emit("bell");
+          return;
+        }
+      }
+    });
     this.emit("frame-size", [started.width(), started.height()]);
     if (this.timings.ready === null) this.timings.ready = performance.now();
     this.emit("ready", r);

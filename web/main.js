@@ -67,6 +67,7 @@ const say = (text) => { state.textContent = text; };
 if (options.notes.length) $("options-note").textContent = "Left out of the address: " + options.notes.join("; ") + ".";
 
 machine.on("frame-size", ([w, h]) => screen.setSize(w, h));
+machine.on("bell", () => screen.bell());
 machine.on("frame", ({ rgb, rgba }) => {
   screen.draw(rgb, rgba);
   screen.setSwitching(false);

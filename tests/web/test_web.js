@@ -203,6 +203,11 @@ async function fullLine(name) {
     const full = "abcdefghij".repeat(5);
     const figures = {};
     let row = 4;
+    // The bell, which the page cannot sound, is shown: the screen's frame flashes.
+    await s.page.evaluate(() => {
+      window.bellsShown = 0;
+      document.getElementById("screen").addEventListener("animationstart", () => ++window.bellsShown);
+    });
     for (const refused of [1, 6, 20]) {
       await s.type(full);
       await s.waitScreen(fonts, (sc) => sc.rowHas(row, kPrompt + full), "the full line");
@@ -213,6 +218,15 @@ async function fullLine(name) {
       const shot = await s.waitScreen(fonts, (sc) => sc.rowIs(row + 2, echo(full, 0, "0.0000")) && sc.rowHas(row + 3, kPrompt),
                                       "the echo of the full line after " + refused + " refused keys");
       figures["enterToEchoAfter" + refused + "RefusedMs"] = shot.seenAt - before;
+      // The emulator hands its sound over in batches: the flash may come a few tenths later.
+      // DOSBox's speaker gives no sample for most tones as short as these (each refused key's
+      // tone ends at the next key, 24 ms later): there the count is a figure; DOSBox-X shows
+      // every such bell.
+      await s.page.waitForFunction(() => window.bellsShown > 0, { timeout: 3000 }).catch(() => {});
+      const shown = await s.page.evaluate(() => window.bellsShown);
+      figures["bellsShownAfter" + refused + "Refused"] = shown;
+      if (name !== "dosbox") expect(shown > 0, "no bell shown after " + refused + " refused keys");
+      await s.page.evaluate(() => { window.bellsShown = 0; });
       row += 3;
       if (row > 13) {
         await s.type("{Escape}");
