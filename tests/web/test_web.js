@@ -528,6 +528,19 @@ function colours(file) {
   }
 }
 
+// Nothing of the panel runs past its section on a phone (the infection menu's long options).
+async function checkPanelFits(s) {
+  const over = await s.page.evaluate(() => [...document.querySelectorAll("#panel section select, #panel section button")]
+    .filter((e) => e.getBoundingClientRect().right > e.closest("section").getBoundingClientRect().right + 0.5)
+    .map((e) => e.id || e.textContent));
+  expect(over.length === 0, "controls clipped by their panel: " + over.join(", "));
+  const first = await s.page.evaluate(() => {
+    const about = document.getElementById("about").getBoundingClientRect().top;
+    return about < document.getElementById("screen").getBoundingClientRect().top;
+  });
+  expect(first, "what the page is does not stand above the screen");
+}
+
 async function checkFits(s) {
   let unchecked = false;
   for (const { viewport, device } of kFits) {
@@ -582,6 +595,7 @@ async function onPhone(name) {
     });
     let shot = await s.waitScreen(fonts, (sc) => sc.rowIs(4, kPrompt), "the prompt");
     await checkFits(s);
+    await checkPanelFits(s);
 
     const cdp = await s.page.createCDPSession();
     const centre = async (selector) => {
