@@ -279,8 +279,38 @@ export class Machine extends Emitter {
     }
   }
 
+  // The emulator fetches its WebAssembly with XMLHttpRequest and tells nobody how far it is:
+  // the page listens to that request's progress for the loading line.
+  #watchDownloads() {
+    const machine = this;
+    const open = XMLHttpRequest.prototype.open;
+    XMLHttpRequest.prototype.open = function (method, address, ...rest) {
+      if (/\.(wasm|js)(\?|$)/.test(String(address))) {
+        const name = String(address).replace(/^.*\//, "").replace(/\?.*$/, "");
+        this.addEventListener("progress", (event) => machine.#onDownload(name, event.loaded, event.lengthComputable ? event.total : 0));
+        this.addEventListener("load", () => machine.#onDownload(name, null, 0));
+      }
+      return open.call(this, method, address, ...rest);
+    };
+  }
+  #onDownload(name, loaded, total) {
+    this.downloads = this.downloads || new Map();
+    if (loaded === null) {
+      const known = this.downloads.get(name);
+      if (known) known.loaded = known.total || known.loaded;
+    } else {
+      this.downloads.set(name, { loaded, total });
+    }
+    if (this.ci) return;
+    let got = 0, all = 0;
+    for (const d of this.downloads.values()) { got += d.loaded; all += d.total; }
+    const mb = (n) => (n / 1e6).toFixed(1);
+    if (got > 0) this.emit("loading", "Loading " + this.backendName + "… " + mb(got) + (all ? " of " + mb(all) : "") + " MB");
+  }
+
   // The first run on the files as built.
   start() {
+    this.#watchDownloads();
     this.emit("loading", "Loading " + this.backendName + "…");
     const emu = window.emulators;
     // Everything the emulator loads comes from this folder; its default is another host.
