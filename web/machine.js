@@ -92,7 +92,7 @@ export class Machine extends Emitter {
   }
 
   // The machine as this page runs it, then `commands` at the DOS prompt of drive C.
-  #machineConfiguration(commands) {
+  #machineConfiguration(commands, { cpu = true } = {}) {
     const dosbox = this.emulator === "dosbox";
     // The project's DOSBox settings (scripts/dosbox.conf), on the machine and CPU asked for; the
     // mouse is never captured by the canvas.
@@ -103,7 +103,7 @@ export class Machine extends Emitter {
     Object.assign(sections.mixer, { nosound: "false" });
     Object.assign(sections.speaker, { pcspeaker: "true" });
     // The older CPU types exist only on the interpreting core.
-    if (this.cputype) Object.assign(sections.cpu, { core: "normal", cputype: this.cputype });
+    if (this.cputype && cpu) Object.assign(sections.cpu, { core: "normal", cputype: this.cputype });
     const settings = Object.entries(sections).flatMap(([name, keys]) => [
       "[" + name + "]",
       ...Object.entries(keys).map(([key, value]) => key + "=" + value),
@@ -130,8 +130,9 @@ export class Machine extends Emitter {
 
   // A second emulator of the same machine beside the runs, never shown (the screen's text
   // mirror learns the machine's glyphs in one): `files` on its drive C, `commands` run there.
+  // Its CPU is the default one: the glyphs do not depend on it, and our programs need a 386.
   async startAside(files, commands) {
-    const init = [this.#machineConfiguration(commands)];
+    const init = [this.#machineConfiguration(commands, { cpu: false })];
     for (const [name, contents] of files) init.push({ path: name, contents });
     const emu = window.emulators;
     const aside = await (this.emulator === "dosbox-x" ? emu.dosboxXWorker(init) : emu.dosboxWorker(init));

@@ -32,7 +32,7 @@ export class Mirror extends Emitter {
 
   get storageKey() {
     const m = this.machine;
-    return "demo-glyphs:" + [m.emulator, m.machine, m.cputype || "-", window.emulators.version || "-"].join(":");
+    return "demo-glyphs:" + [m.emulator, m.machine, window.emulators.version || "-"].join(":");
   }
 
   // The fonts from the browser's store, else learnt now.

@@ -179,6 +179,14 @@ async function onCpu(cputype) {
       const shot = await s.waitScreen(fonts, (sc) => rows(sc) > 0, "the message on a " + cputype);
       expect(rows(shot) === 1, "rows holding the message: " + rows(shot) + "\n" + shot.text(false));
       expect(code === kExitOldCpu, "exit code on a " + cputype + ": " + code);
+      // The page's text mirror reads the line in Russian, though DOSBox-X's CGA draws it in its
+      // own code page, and the sentence under the screen translates it.
+      await s.page.waitForFunction((t) => (window.demo.screenText || []).includes(t), { timeout: 30000 }, kOldCpu)
+        .catch(() => {});
+      const rowsRead = await s.page.evaluate(() => window.demo.screenText);
+      expect(rowsRead && rowsRead.includes(kOldCpu), "the mirror on a " + cputype + ":\n" + (rowsRead || []).join("\n"));
+      const meaning = await s.page.$eval("#meaning", (e) => e.textContent);
+      expect(/needs an 80386 processor or newer/.test(meaning), "the sentence on a " + cputype + ": " + meaning);
       const after = await s.readFile("DEMO.EXE");
       expect(after.equals(pristine), "DEMO.EXE changed on a " + cputype);
     } else {
