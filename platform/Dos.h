@@ -27,6 +27,13 @@ constexpr uint16_t kDeviceIsNul = 0x0004;        // and, for a character device,
 bool OpenFile(const CountedString& path, uint8_t access, Handle& handle);
 // AH=3Ch: create a file with normal attributes, or empty the existing one.
 bool CreateFile(const CountedString& path, Handle& handle);
+// AH=5Bh: create a file under a name that no file holds yet; false when one does (error 80).
+// Unlike AH=3Ch it never empties an existing file.
+bool CreateNewFile(const CountedString& path, Handle& handle);
+// AH=5Ah (DOS 3.0 and later): create a file under a name that DOS makes up and no file holds.
+// path names the folder (ending in a separator, or a drive's colon) and comes back as the new
+// file's whole path; a folder too long to take the name fails.
+bool CreateUniqueFile(CountedString& path, Handle& handle);
 // AH=41h: remove a file; false also when there was none.
 bool DeleteFile(const CountedString& path);
 // AH=56h: give a file another name in the same directory; false when that name is taken.

@@ -9,7 +9,10 @@ namespace {
 constexpr uint8_t kDos = 0x21;
 constexpr uint16_t kErrorInvalidFunction = 1;
 
-char asciiz[256];
+constexpr uint8_t kMaxPathLength = 255;  // a CountedString's
+constexpr uint8_t kMaxNameLength = 12;   // 8 + dot + 3
+
+char asciiz[kMaxPathLength + 1];
 char secondAsciiz[256];  // the new name of a rename
 
 // Issues one INT 21h; false when DOS reports an error (carry set). A critical error, which our
@@ -39,6 +42,17 @@ uint16_t Transfer(uint8_t function, Dos::Handle handle, uint16_t segment, uint16
   return r.ax;
 }
 
+// AH=3Ch, 5Ah and 5Bh: a file with normal attributes.
+bool Create(uint8_t function, const CountedString& path, Dos::Handle& handle) {
+  Registers r = OurRegisters();
+  r.ah = function;
+  r.cx = 0;  // normal attributes
+  r.dx = PathArgument(path);
+  if (!Call(r)) return false;
+  handle = r.ax;
+  return true;
+}
+
 }  // namespace
 
 Registers OurRegisters() {
@@ -59,13 +73,17 @@ bool OpenFile(const CountedString& path, uint8_t access, Handle& handle) {
   return true;
 }
 
-bool CreateFile(const CountedString& path, Handle& handle) {
-  Registers r = OurRegisters();
-  r.ah = 0x3C;
-  r.cx = 0;  // normal attributes
-  r.dx = PathArgument(path);
-  if (!Call(r)) return false;
-  handle = r.ax;
+bool CreateFile(const CountedString& path, Handle& handle) { return Create(0x3C, path, handle); }
+
+bool CreateNewFile(const CountedString& path, Handle& handle) { return Create(0x5B, path, handle); }
+
+bool CreateUniqueFile(CountedString& path, Handle& handle) {
+  // DOS appends a name of up to 12 characters and its 0 behind the folder's.
+  if (path.length > kMaxPathLength - kMaxNameLength) return false;
+  if (!Create(0x5A, path, handle)) return false;
+  unsigned length = 0;
+  while (asciiz[length] != 0) ++length;
+  AssignText(path, reinterpret_cast<const uint8_t*>(asciiz), length);
   return true;
 }
 

@@ -15,6 +15,7 @@ constexpr uint16_t kErrorBadHandle = 6;
 constexpr uint16_t kErrorNoMemory = 8;
 constexpr uint16_t kErrorWriteProtect = 150;  // 150 + critical error 0
 constexpr uint16_t kErrorWriteFault = 29;
+constexpr uint16_t kErrorFileExists = 80;
 
 std::string PathOf(const CountedString& path) {
   return std::string(reinterpret_cast<const char*>(path.chars), path.length);
@@ -36,7 +37,10 @@ bool Refused(const std::string& call) {
 }
 
 void KeepState() {
-  if (machine().keepStates) machine().states.push_back(machine().files);
+  Fake::Machine& m = machine();
+  if (!m.keepStates) return;
+  m.states.push_back(m.files);
+  m.stateCalls.push_back(m.fileCalls.size());
 }
 
 // The BIOS teletype as DOS console output drives it.
@@ -183,6 +187,28 @@ uint16_t WriteFrom(Dos::Handle handle, const uint8_t* buffer, uint16_t count) {
   return static_cast<uint16_t>(n);
 }
 
+// AH=3Ch ("create"), or AH=5Bh and 5Ah's own create ("create-new", "create-unique"), which
+// refuse a name that a file holds where AH=3Ch empties the file.
+bool Create(const std::string& call, const std::string& path, Dos::Handle& handle) {
+  Fake::Machine& m = machine();
+  const bool onlyNew = call != "create";
+  m.opened.push_back(path);
+  if (path.empty()) return Fail(kErrorFileNotFound);
+  if (Refused(call + " " + path)) return false;
+  if (m.writeProtected) return Fail(kErrorWriteProtect);
+  if (m.readOnlyMedium) return Fail(kErrorAccessDenied);
+  auto it = m.files.find(path);
+  if (it != m.files.end() && onlyNew) return Fail(kErrorFileExists);
+  if (it != m.files.end() && it->second.readOnly) return Fail(kErrorAccessDenied);
+  handle = NewHandle(path, Dos::kAccessReadWrite);
+  if (m.writeBehindRefused)
+    m.handles[handle].buffered = true;  // an empty file, in the buffers only
+  else
+    m.files[path].bytes.clear();
+  KeepState();
+  return true;
+}
+
 uint8_t* FarAddress(uint16_t segment) { return &machine().memory[uint32_t(segment) << 4]; }
 
 }  // namespace
@@ -201,26 +227,35 @@ bool OpenFile(const CountedString& path, uint8_t access, Handle& handle) {
 }
 
 bool CreateFile(const CountedString& path, Handle& handle) {
+  return Create("create", PathOf(path), handle);
+}
+
+bool CreateNewFile(const CountedString& path, Handle& handle) {
+  return Create("create-new", PathOf(path), handle);
+}
+
+bool CreateUniqueFile(CountedString& path, Handle& handle) {
   Fake::Machine& m = machine();
-  m.opened.push_back(PathOf(path));
-  if (path.length == 0) return Fail(kErrorFileNotFound);
-  if (Refused("create " + PathOf(path))) return false;
-  if (m.writeProtected) return Fail(kErrorWriteProtect);
-  if (m.readOnlyMedium) return Fail(kErrorAccessDenied);
-  auto it = m.files.find(PathOf(path));
-  if (it != m.files.end() && it->second.readOnly) return Fail(kErrorAccessDenied);
-  handle = NewHandle(PathOf(path), kAccessReadWrite);
-  if (m.writeBehindRefused)
-    m.handles[handle].buffered = true;  // an empty file, in the buffers only
-  else
-    m.files[PathOf(path)].bytes.clear();
-  KeepState();
-  return true;
+  if (path.length > 255 - 12) return false;
+  for (const std::string& name : m.uniqueNames) {
+    if (m.files.count(PathOf(path) + name)) continue;
+    if (!Create("create-unique", PathOf(path) + name, handle)) return false;
+    for (char c : name) AppendChar(path, static_cast<uint8_t>(c));
+    return true;
+  }
+  return Fail(kErrorFileExists);
 }
 
 bool DeleteFile(const CountedString& path) {
   Fake::Machine& m = machine();
-  if (Refused("delete " + PathOf(path))) return false;
+  if (Refused("delete " + PathOf(path))) {
+    auto it = m.files.find(PathOf(path));
+    if (m.failedDeleteFreesClusters && it != m.files.end() && it->second.bytes.size() > 512) {
+      it->second.bytes.resize(512);
+      KeepState();
+    }
+    return false;
+  }
   if (m.writeProtected) return Fail(kErrorWriteProtect);
   auto it = m.files.find(PathOf(path));
   if (it == m.files.end()) return Fail(kErrorFileNotFound);

@@ -23,6 +23,7 @@ struct OutOfKeys {};
 struct File {
   std::vector<uint8_t> bytes;
   bool readOnly = false;  // the read-only attribute: open for writing fails with error 5
+  bool operator==(const File&) const = default;
 };
 
 struct OpenFile {
@@ -60,15 +61,22 @@ struct Machine {
   int commits = 0;  // AH=68h calls on open files
   uint16_t lastError = 0;
   std::vector<std::string> opened;  // the path of every open or create asked for, in order
-  // Every call on a file or a path, in order: "open P", "create P", "read P", "write P", "cut P",
+  // Every call on a file or a path, in order: "open P", "create P", "create-new P" (AH=5Bh),
+  // "create-unique P" (AH=5Ah, with the name it made up), "read P", "write P", "cut P",
   // "commit P", "close P", "delete P", "rename P Q".
   std::vector<std::string> fileCalls;
+  // The names AH=5Ah makes up, in the order it tries them; it takes the first no file holds.
+  std::vector<std::string> uniqueNames = {"TMP00001", "TMP00002", "TMP00003"};
   int failCall = -1;  // the call at this index in fileCalls fails (error 29) and changes nothing
   uint64_t failCalls = 0;  // so does every call whose index, below 64, has its bit set here
+  // Except that a delete refused so frees the file's clusters all the same: its entry stays and
+  // it reads as its first 512 bytes, as FreeDOS leaves a file whose directory write failed.
+  bool failedDeleteFreesClusters = false;
   // With keepStates: the files after every call that changed one, as a power cut there would
   // leave the disk (DOS writing through, in the order of the calls).
   bool keepStates = false;
   std::vector<std::map<std::string, File>> states;
+  std::vector<size_t> stateCalls;     // for each state: how many file calls had been made by then
   std::vector<uint16_t> writeCounts;  // the count of every file write asked for (not console)
 
   // --- Heap: DOS memory blocks, by paragraphs.

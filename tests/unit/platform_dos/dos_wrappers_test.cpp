@@ -2,11 +2,13 @@
 // returns (registers and carry) comes out.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "ScriptedGate.h"
 #include "platform/Dos.h"
 #include "platform/MemoryModel.h"
+#include "platform/host/FakeMachine.h"
 
 namespace {
 
@@ -99,6 +101,71 @@ TEST_F(DosWrappers, CreateFileAsksForNormalAttributesInCx) {
                }),
                c.name);
     EXPECT_EQ(ScriptedGate::TextAt(dx), "DEMO.VIR") << c.name;
+  }
+}
+
+TEST_F(DosWrappers, CreateNewFileIsFunction5BhAndFailsOnATakenName) {
+  for (bool ok : {true, false}) {
+    SetUp();
+    ScriptedGate::Script(ok ? Answer([](Registers& r) { r.ax = 7; }) : Fails(80));
+    Dos::Handle handle = 0xEEEE;
+    EXPECT_EQ(Dos::CreateNewFile(Counted("C:\\DEMO.$$$"), handle), ok);
+    EXPECT_EQ(handle, ok ? 7 : 0xEEEE);
+    const uint16_t dx = In().dx;
+    ExpectCall(Block([&](Registers& r) {
+                 r.ah = 0x5B;
+                 r.cx = 0;
+                 r.dx = dx;
+               }),
+               "create new");
+    EXPECT_EQ(ScriptedGate::TextAt(dx), "C:\\DEMO.$$$");
+  }
+}
+
+// DOS writes the name it made up behind the folder's, in the caller's buffer: the whole path
+// comes back. A folder without room for a 12-character name behind it is never handed over.
+TEST_F(DosWrappers, CreateUniqueFileIsFunction5AhAndGivesBackTheWholePath) {
+  struct Case {
+    const char* name;
+    std::string folder;
+    Answer answer;
+    bool ok;
+    std::string path;
+    bool called;
+  } cases[] = {
+      {"made up", "C:\\GAMES\\",
+       [](Registers& r) {
+         char* text = const_cast<char*>(static_cast<const char*>(Fake::DataObjectAt(r.dx)));
+         std::strcpy(text + std::strlen(text), "A1B2C3D4");
+         r.ax = 8;
+       },
+       true, "C:\\GAMES\\A1B2C3D4", true},
+      {"refused", "C:\\GAMES\\", Fails(5), false, "C:\\GAMES\\", true},
+      {"243-byte folder", std::string(242, 'F') + "\\", Fails(3), false,
+       std::string(242, 'F') + "\\", true},
+      {"244-byte folder", std::string(243, 'F') + "\\", kNothing, false,
+       std::string(243, 'F') + "\\", false},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    ScriptedGate::Script(c.answer);
+    Dos::Handle handle = 0xEEEE;
+    CountedString path = Counted(c.folder);
+    EXPECT_EQ(Dos::CreateUniqueFile(path, handle), c.ok) << c.name;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(path.chars), path.length), c.path)
+        << c.name;
+    EXPECT_EQ(handle, c.ok ? 8 : 0xEEEE) << c.name;
+    if (!c.called) {
+      EXPECT_TRUE(Calls().empty()) << c.name;
+      continue;
+    }
+    const uint16_t dx = In().dx;
+    ExpectCall(Block([&](Registers& r) {
+                 r.ah = 0x5A;
+                 r.cx = 0;
+                 r.dx = dx;
+               }),
+               c.name);
   }
 }
 
