@@ -1,4 +1,5 @@
 // The program's entry: the start-up order, graphics set-up, the status report, the main phase.
+#include "common/DosNames.h"
 #include "console/TextConsole.h"
 #include "demo/EchoLoop.h"
 #include "demo/StatusReport.h"
@@ -21,11 +22,7 @@ constexpr CountedText kGraphFailure("Ошибка при установке гр
 // path names none (before DOS 3.0 there is no path at all).
 void ProgramDirectory(CountedString& directory) {
   Runtime::ProgramPath(directory);
-  while (directory.length != 0) {
-    uint8_t last = directory.chars[directory.length - 1];
-    if (last == '\\' || last == '/' || last == ':') break;
-    --directory.length;
-  }
+  CutToFolder(directory);
 }
 
 // The driver from the current directory, else from the program's own: a program started

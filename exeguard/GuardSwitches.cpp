@@ -1,4 +1,5 @@
 // The four command-line switches that turn parts of the check off.
+#include "common/DosNames.h"
 #include "exeguard/GuardInternal.h"
 #include "platform/Runtime.h"
 
@@ -7,7 +8,6 @@ namespace ExeGuard {
 namespace {
 
 constexpr uint8_t kBlank = 0x20;  // every byte up to here separates parameters
-constexpr uint8_t kCaseDistance = 'a' - 'A';
 
 struct SwitchName {
   uint8_t length;
@@ -49,12 +49,8 @@ void MatchParameter(CountedString& parameter, GuardSwitches& switches) {
 }  // namespace
 
 void UpperCaseCopy(const CountedString& text, CountedString& upper) {
-  // Only a to z: the CP866 letters from 80h up are left as they are.
   upper.length = text.length;
-  for (unsigned i = 0; i < text.length; ++i) {
-    uint8_t c = text.chars[i];
-    upper.chars[i] = (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - kCaseDistance) : c;
-  }
+  for (unsigned i = 0; i < text.length; ++i) upper.chars[i] = AsciiUpperCase(text.chars[i]);
 }
 
 void ParseGuardSwitches(GuardSwitches& switches) {

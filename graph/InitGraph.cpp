@@ -1,4 +1,5 @@
 // Driver loading and mode switching: InitGraph, GraphResult, CloseGraph, GetGraphMode.
+#include "common/DosNames.h"
 #include "graph/CurrentMode.h"
 #include "graph/DriverFormat.h"
 #include "graph/Graph.h"
@@ -32,8 +33,7 @@ DriverMode currentMode;
 // fit behind the path: cut short, it would name another file, or the folder itself.
 bool DriverPath(const CountedString& directory, CountedString& file) {
   file = directory;
-  uint8_t last = file.length ? file.chars[file.length - 1] : '\\';
-  if (last != '\\' && last != '/' && last != ':') AppendChar(file, '\\');
+  if (file.length != 0 && !IsPathSeparator(file.chars[file.length - 1])) AppendChar(file, '\\');
   // A text once full stays full: the name's last byte fits only if everything before it did.
   bool fits = false;
   for (uint8_t c : kDriverFileName.chars) fits = AppendChar(file, c);
