@@ -175,8 +175,9 @@ function(system_include_flags out name)
       PARENT_SCOPE)
 endfunction()
 
-# unit_test(<name> <sources...> DEPENDS <modules...>): a GoogleTest binary registered with CTest,
-# against the host variant of the modules it tests (their internal headers included).
+# unit_test(<name> <sources...> DEPENDS <modules...>): a GoogleTest binary registered with CTest
+# (label unit), against the host variant of the modules it tests (their internal headers
+# included).
 function(unit_test name)
   cmake_parse_arguments(PARSE_ARGV 1 test "" "" "DEPENDS")
   if(NOT test_DEPENDS)
@@ -188,7 +189,7 @@ function(unit_test name)
     system_internal_headers(${name} ${module})
   endforeach()
   target_link_libraries(${name} PRIVATE platform_fakes GTest::gtest GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
 endfunction()
 include(GoogleTest)
 

@@ -6,7 +6,8 @@ namespace Demo {
 // The message for ExeGuard::GuardStatus (none for a value without one), the separator line
 // and an empty line.
 void WriteStatusReport();
-// The message for ExeGuard::GuardStatus and a newline alone (nothing for a value without one).
+// The copy's note, if there is one, and the message for ExeGuard::GuardStatus, each with a
+// newline (no message for a value without one).
 void WriteStatusLine();
 
 }  // namespace Demo

@@ -1,4 +1,5 @@
 // Disinfection: save the infected file as a copy, then put back its header and length.
+#include "common/DosNames.h"
 #include "console/TextConsole.h"
 #include "exeguard/ExeGuard.h"
 #include "exeguard/GuardInternal.h"
@@ -16,28 +17,29 @@ constexpr CountedText kCopyExtension(".VIR");
 // name only once it is whole.
 constexpr uint8_t kTemporaryExtension[] = {'$', '$', '$'};
 constexpr unsigned kExtensionLength = sizeof kTemporaryExtension;
-constexpr uint8_t kCaseDistance = 'a' - 'A';
 constexpr CountedText kAtStart("Вирус расположен в начале файла.");
 constexpr CountedText kNoRemoval(" Удаление невозможно.");
 constexpr CountedText kPressKey("\r\nНажмите любую клавишу...");
-constexpr CountedText kNoCopy("Копия зараженного файла не сохранена");
+// The two lines about a copy that is not where it belongs share their start.
+constexpr CountedText kCopyLine("Копия зараженного файла ");
+constexpr CountedText kNotSaved("не сохранена");
+constexpr CountedText kSavedAs("сохранена как ");
 
 // A name made from the path by replacing its extension names the same file exactly when the two
 // are as long and the path ends in that extension, in either letter case (DOS ignores it).
 bool IsItself(const CountedString& path, const CountedString& sibling) {
   if (path.length != sibling.length) return false;
-  for (unsigned i = path.length - kExtensionLength; i < path.length; ++i) {
-    uint8_t c = path.chars[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - kCaseDistance);
-    if (c != sibling.chars[i]) return false;
-  }
+  for (unsigned i = path.length - kExtensionLength; i < path.length; ++i)
+    if (AsciiUpperCase(path.chars[i]) != sibling.chars[i]) return false;
   return true;
 }
 
 // The copy's two names, module variables for the same reason as the check's working state.
 CountedString copyName, temporaryName;
 
-bool IsPathSeparator(uint8_t c) { return c == '\\' || c == '/' || c == ':'; }
+// What the user is to be told about the copy; nothing when it stands under its own name, or
+// under /NOALARM. Set by Disinfect, shown by the driver with the status.
+CopyOutcome copyNote;
 
 void ReportVirusAtStart() {
   TextConsole::WriteText(kAtStart);
@@ -102,46 +104,57 @@ bool CopyFileBody(Dos::Handle from, Dos::Handle to) {
   return true;
 }
 
-bool SaveInfectedCopy(GuardWork& work) {
+CopyOutcome SaveInfectedCopy(GuardWork& work) {
   InfectedCopyName(work.ProgramPath, copyName);
+  // A program named *.VIR is its own copy: making way for the new copy would remove it.
+  if (IsItself(work.ProgramPath, copyName)) return CopyOutcome::NotSaved;
   temporaryName = copyName;
   for (unsigned i = 0; i < kExtensionLength; ++i)
     temporaryName.chars[copyName.length - kExtensionLength + i] = kTemporaryExtension[i];
-  // A program named *.VIR is its own copy, one named *.$$$ its own temporary file: creating
-  // either would empty it before the repair.
-  if (IsItself(work.ProgramPath, copyName) || IsItself(work.ProgramPath, temporaryName))
-    return false;
+  // Only a file made here and now is ever written: a name some file holds already (the user's
+  // own DEMO.$$$, the program itself) is left alone, and DOS makes up one that none holds.
   Dos::Handle copy;
-  CreateGuardFile(temporaryName, copy);
-  if (copy == kNoFile) return false;
+  if (!Dos::CreateNewFile(temporaryName, copy)) {
+    temporaryName = work.ProgramPath;
+    CutToFolder(temporaryName);
+    if (!Dos::CreateUniqueFile(temporaryName, copy)) return CopyOutcome::NotSaved;
+  }
   SeekGuardFile(work.ProgramFile, 0);
   bool whole = CopyFileBody(work.ProgramFile, copy) && Dos::CommitFile(copy);
   whole = Dos::CloseFile(copy) && whole;
-  // An earlier copy gives way only to a whole one, and DOS renames only onto a free name. A
-  // power cut between the two leaves the whole copy under the temporary name.
-  if (whole) {
-    Dos::DeleteFile(copyName);
-    whole = Dos::RenameFile(temporaryName, copyName);
+  if (!whole) {
+    // A copy short of the file is none; it was made in this run, so it may go.
+    Dos::DeleteFile(temporaryName);
+    return CopyOutcome::NotSaved;
   }
-  if (!whole) Dos::DeleteFile(temporaryName);
-  return whole;
+  // The earlier copy gives way only to a whole one, and the whole one stays on the disk whatever
+  // fails from here. DOS renames only onto a free name, so a delete that failed, or one that
+  // freed the old copy's clusters but kept its entry, shows as the rename's refusal: the copy
+  // then keeps its temporary name. A power cut between the two leaves the same.
+  Dos::DeleteFile(copyName);
+  return Dos::RenameFile(temporaryName, copyName) ? CopyOutcome::Saved
+                                                  : CopyOutcome::KeptUnderTemporaryName;
 }
 
 void Disinfect(GuardWork& work) {
-  // The repair goes ahead without a copy: it is safe at every step on its own.
-  if (!work.Switches.NoCopy && !SaveInfectedCopy(work) && !work.Switches.NoAlarm) {
-    TextConsole::WriteText(kNoCopy);
-    TextConsole::WriteNewLine();
+  // The repair goes ahead without a copy, for it is safe at every step on its own, and with one
+  // kept under its temporary name, which is as whole as one under the copy's own.
+  if (!work.Switches.NoCopy) {
+    CopyOutcome copied = SaveInfectedCopy(work);
+    if (!work.Switches.NoAlarm) copyNote = copied;
   }
   uint16_t current = work.FileHead.StoredHeader[kEntrySegmentWord];
   uint16_t stored = LoadedRecord.StoredHeader[kEntrySegmentWord];
-  // A file shorter than it was installed cannot be cut back to its old self either.
-  bool behind = current > stored &&
-                GuardFileSize(work.ProgramFile) >= static_cast<uint32_t>(LoadedRecord.StoredLength);
-  if (!behind) {
+  if (current <= stored) {
     // The virus entered at the start of the file, where cutting cannot remove it.
     if (!work.Switches.NoAlarm) ReportVirusAtStart();
     GuardStatus = StatusVirusAtStart;
+    return;
+  }
+  // A file shorter than it was installed cannot be cut back to its old self, and where in it a
+  // virus sits nobody can tell.
+  if (GuardFileSize(work.ProgramFile) < static_cast<uint32_t>(LoadedRecord.StoredLength)) {
+    GuardStatus = StatusFileShortened;
     return;
   }
   if (!RestoreProgram(work.ProgramFile))
@@ -151,5 +164,19 @@ void Disinfect(GuardWork& work) {
   else
     GuardStatus = StatusCuredWithConsent;
 }
+
+void WriteCopyNote() {
+  if (copyNote == CopyOutcome::Saved) return;
+  TextConsole::WriteText(kCopyLine);
+  if (copyNote == CopyOutcome::NotSaved) {
+    TextConsole::WriteText(kNotSaved);
+  } else {
+    TextConsole::WriteText(kSavedAs);
+    TextConsole::WriteText(temporaryName);
+  }
+  TextConsole::WriteNewLine();
+}
+
+void ForgetCopyNote() { copyNote = CopyOutcome::Saved; }
 
 }  // namespace ExeGuard

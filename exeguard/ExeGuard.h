@@ -17,9 +17,15 @@ constexpr int8_t StatusRepairFailed = -6;
 constexpr int8_t StatusCheckFailed = -7;
 constexpr int8_t StatusDeclined = -8;
 constexpr int8_t StatusRecordDamaged = -9;
+constexpr int8_t StatusFileShortened = -10;
 
 // Written only while GuardStartup runs; 0 before it.
 extern int8_t GuardStatus;
+
+// The line to show before the status, with a line end: what became of the infected file's copy
+// when it is not under the copy's name (none made, or kept under its temporary one). Nothing
+// otherwise, and nothing under /NOALARM.
+void WriteCopyNote();
 
 // Whether "/?" stands among the parameters, wherever it stands. Reads only the command tail.
 bool UsageAsked();

@@ -8,10 +8,6 @@ void OpenGuardFile(const CountedString& path, uint8_t access, Dos::Handle& file)
   if (path.length == 0 || !Dos::OpenFile(path, access, file)) file = kNoFile;
 }
 
-void CreateGuardFile(const CountedString& path, Dos::Handle& file) {
-  if (path.length == 0 || !Dos::CreateFile(path, file)) file = kNoFile;
-}
-
 void SeekGuardFile(Dos::Handle file, uint32_t position) {
   uint32_t reached;
   Dos::SeekFile(file, Dos::kSeekFromStart, static_cast<int32_t>(position), reached);

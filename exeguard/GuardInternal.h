@@ -30,9 +30,8 @@ struct GuardWork {
   GuardRecord FileHead;  // the first 35 bytes of the executable as read at this start
 };
 
-// File helpers; a failed open or create leaves kNoFile.
+// File helpers; a failed open leaves kNoFile.
 void OpenGuardFile(const CountedString& path, uint8_t access, Dos::Handle& file);
-void CreateGuardFile(const CountedString& path, Dos::Handle& file);
 void SeekGuardFile(Dos::Handle file, uint32_t position);
 // 0 for kNoFile; leaves the position where it was.
 uint32_t GuardFileSize(Dos::Handle file);
@@ -57,8 +56,11 @@ void InstallGuard(GuardWork& work);
 void VerifyGuard(GuardWork& work);
 void Disinfect(GuardWork& work);
 void InfectedCopyName(const CountedString& programPath, CountedString& copyName);
-// True only when a whole copy now stands under the copy's name.
-bool SaveInfectedCopy(GuardWork& work);
+// What became of the infected file's copy.
+enum class CopyOutcome : uint8_t { Saved, NotSaved, KeptUnderTemporaryName };
+CopyOutcome SaveInfectedCopy(GuardWork& work);
+// No note about the copy: the state at the start of every check.
+void ForgetCopyNote();
 // True only when every byte from the current position to the end was read and written.
 bool CopyFileBody(Dos::Handle from, Dos::Handle to);
 

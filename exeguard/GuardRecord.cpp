@@ -1,7 +1,6 @@
 // The protection record: its place in the data segment, its masking and its file position.
 #include "exeguard/GuardRecord.h"
 
-#include "fields/Float48.h"
 #include "platform/Dos.h"
 #include "platform/MemoryModel.h"
 
@@ -12,8 +11,8 @@ namespace ExeGuard {
 GuardRecord LoadedRecord __attribute__((section(".data.guard_record"))) = {};
 
 namespace {
-constexpr uint16_t kPspParagraphs = 0x10;             // the image is loaded right after the PSP
-constexpr Float48 kSixteen = {{133, 0, 0, 0, 0, 0}};  // 1.0 x 2^(133 - 129)
+constexpr uint16_t kPspParagraphs = 0x10;  // the image is loaded right after the PSP
+constexpr uint32_t kParagraphBytes = 16;
 }  // namespace
 
 void MaskHeaderWords(GuardRecord& record) {
@@ -25,13 +24,9 @@ uint32_t RecordFileOffset(uint16_t headerParagraphs) {
   // header's size is the data segment's distance from the start of the file, in paragraphs.
   uint16_t paragraphs = static_cast<uint16_t>(MemoryModel::DataSegment() - Dos::PspSegment() -
                                               kPspParagraphs + headerParagraphs);
-  Float48 bytes;
-  Fields::Float48FromInteger(paragraphs, bytes);
-  bool overflow = false;  // at most FFFFh × 16
-  Fields::Float48Multiply(bytes, kSixteen, bytes, overflow);
-  int32_t byteCount;
-  Fields::Float48Round(bytes, byteCount);
-  return static_cast<uint32_t>(byteCount) + MemoryModel::DataOffset(&LoadedRecord);
+  // The product in integers: at most FFFFh × 16, so it is exact, and it gives the bits that
+  // converting to a real, multiplying by 16.0 and rounding to the nearest give.
+  return uint32_t(paragraphs) * kParagraphBytes + MemoryModel::DataOffset(&LoadedRecord);
 }
 
 }  // namespace ExeGuard

@@ -46,6 +46,13 @@ bool DeclinesRemoval() {
 }  // namespace
 
 void InstallGuard(GuardWork& work) {
+  // A record not installed is all zeros as built: any other byte in it is damage, and the place
+  // in the file holds the same bytes, so nothing may be written there either.
+  for (uint8_t b : reinterpret_cast<const uint8_t(&)[sizeof LoadedRecord]>(LoadedRecord))
+    if (b != 0) {
+      GuardStatus = StatusRecordDamaged;
+      return;
+    }
   GuardRecord& record = work.FileHead;
   uint32_t position = RecordFileOffset(record.StoredHeader[kHeaderParagraphsWord]);
   // One size query: the place must lie inside the file, and the record stores the size.
@@ -94,6 +101,7 @@ void VerifyGuard(GuardWork& work) {
 
 void GuardStartup() {
   work = GuardWork{};
+  ForgetCopyNote();
   Runtime::ProgramPath(work.ProgramPath);
   ParseGuardSwitches(work.Switches);
   if (work.Switches.NoAnti) {

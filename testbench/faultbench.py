@@ -102,28 +102,46 @@ class Layout:
 # ---------------------------------------------------------------------------------------------
 # The block layer.
 
-def error_rules(sectors, kind, times=0, after_reads=0):
+def error_rules(sectors, kind, times=0, after_reads=0, after_writes=0):
     """blkdebug's configuration: EIO for every `kind` ("read" or "write") request that touches
     one of sectors; with times, only for the first that many requests to each (a rule that
-    fires once, times over); with after_reads, only once that many reads of any sector have
-    passed (a chain of states counted by blkdebug)."""
+    fires once, times over); with after_reads (after_writes), only once that many read (write)
+    requests of any sector have passed (a chain of states counted by blkdebug)."""
     lines = []
     armed = 1
-    if after_reads:
-        for k in range(1, after_reads + 1):
-            lines += ['[set-state]', 'event = "read_aio"', 'state = "%d"' % k,
+    after, counted = (after_reads, "read_aio") if after_reads else (after_writes, "write_aio")
+    if after:
+        for k in range(1, after + 1):
+            lines += ['[set-state]', 'event = "%s"' % counted, 'state = "%d"' % k,
                       'new_state = "%d"' % (k + 1), '']
-        armed = after_reads + 1
+        armed = after + 1
     for sector in sectors:
         for _ in range(times or 1):
             # The event only arms a rule; iotype keeps it to requests of its own kind.
             lines += ['[inject-error]', 'event = "%s_aio"' % kind, 'iotype = "%s"' % kind,
                       'errno = "%d"' % EIO, 'sector = "%d"' % sector,
                       'once = "%s"' % ("on" if times else "off")]
-            if after_reads:
+            if after:
                 lines.append('state = "%d"' % armed)
             lines.append('')
     return "\n".join(lines) + "\n"
+
+
+def logged_requests(path):
+    """The write requests blklogwrites recorded, in order, as (first sector, sector count);
+    the entries of flushes, which carry no sectors, left out."""
+    with open(path, "rb") as f:
+        log = f.read()
+    requests = []
+    pos = SECTOR
+    while pos + 32 <= len(log):
+        sector, count, flags, _ = struct.unpack_from("<QQQQ", log, pos)
+        if sector == count == flags == 0:
+            break
+        pos += SECTOR + count * SECTOR
+        if count:
+            requests.append((sector, count))
+    return requests
 
 
 def logged_writes(path):

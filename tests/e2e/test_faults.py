@@ -146,47 +146,93 @@ class Verdict:
 
 
 def disk_files(disk):
-    """DEMO.EXE, DEMO.VIR and the copy's temporary DEMO.$$$ as the disk holds them (None:
-    absent or unreadable)."""
-    files = {}
-    for name in ("DEMO.EXE", "DEMO.VIR", "DEMO.$$$"):
+    """Every file in the root folder as the disk holds it, by name (None: unreadable, a file
+    whose clusters were freed for instance); DEMO.EXE and DEMO.VIR always among them (None:
+    absent)."""
+    files = {"DEMO.EXE": None, "DEMO.VIR": None}
+    out = qb.mtools("mdir", "-a", "-b", "-i", disk.image, "::/").decode(errors="replace")
+    for line in out.split():
+        if line.endswith("/"):
+            continue  # a folder
+        name = line.rsplit("/", 1)[-1].upper()
         try:
-            files[name] = disk.get(name) if disk.exists(name) else None
+            files[name] = disk.get(name)
         except BenchError:
             files[name] = None
     return files
 
 
-def losses(prog, start, after, old_copy=None):
-    """What the disk after has lost of the start's program (start: the kind it began with)."""
+def made_files(before, after):
+    """The files of after that were not on the disk before: the ones the run made."""
+    return {name: data for name, data in after.items() if name not in before}
+
+
+def copies_of(prog, before, after):
+    """The names of files the run made that hold a complete copy of the infected program (its
+    temporary name, or one DOS made up)."""
+    return [name for name, data in made_files(before, after).items() if data == prog.infected]
+
+
+def users_files(disk):
+    """The files of a disk that are the user's: all but the program and its copy."""
+    return {name: data for name, data in disk.items() if name not in ("DEMO.EXE", "DEMO.VIR")}
+
+
+def losses(prog, start, after, old_copy=None, users=None):
+    """What the disk after has lost of the start's program (start: the kind it began with), of an
+    earlier complete copy, and of the user's files (users: as they were before any run)."""
     exe = prog.kind(after["DEMO.EXE"])
     copy = after["DEMO.VIR"]
+    whole_copy = any(data == prog.infected for name, data in after.items() if name != "DEMO.EXE")
     found = []
     keep = {"original": ("original", "installed"), "installed": ("installed",),
             "uncut": ("uncut", "installed"),
             "infected": ("infected", "installed", "uncut"), "damaged": ()}[start]
-    if exe not in keep and not (start in ("infected", "damaged") and copy == prog.infected):
+    if exe not in keep and not (start in ("infected", "damaged") and whole_copy):
         found.append(("losses", "DEMO.EXE %s, no complete copy (began %s)" % (exe, start)))
     elif exe == "damaged" and start != "damaged":
         # Nothing lost while the copy is whole, but the repair promises a DEMO.EXE that still
         # runs: the infected one, or one that starts with its own header.
         found.append(("damaged", "DEMO.EXE damaged beside a complete copy (began %s)" % start))
-    # Between the removal of the earlier copy and the renaming of the new one, the new one is
-    # whole under its temporary name.
-    if old_copy is not None and copy not in (old_copy, prog.infected) and \
-            after["DEMO.$$$"] != prog.infected:
+    # The earlier copy stays until a complete one has taken its place, under DEMO.VIR or the
+    # name the new one was written under.
+    if old_copy is not None and copy != old_copy and not whole_copy:
         found.append(("losses", "the earlier copy is gone: DEMO.VIR %s"
                       % ("absent" if copy is None else "of %d bytes" % len(copy))))
+    for name, data in (users or {}).items():
+        if after.get(name) != data:
+            found.append(("losses", "the user's %s %s" % (
+                name, "gone" if name not in after else "changed")))
     return found
 
 
+def copy_note(transcript):
+    """What the run said about the copy: ("none",), ("kept", name) or None."""
+    if tg.NO_COPY in (transcript or b""):
+        return ("none",)
+    kept = cp866(tg.KEPT_AS)
+    for line in (transcript or b"").split(b"\r\n"):
+        if line.startswith(kept):
+            return ("kept", line[len(kept):].decode("cp866").rsplit("\\", 1)[-1].upper())
+    return None
+
+
 def truth(prog, start, before, after, status, transcript, nocopy):
-    """Whether the status line claims only what the disk after holds."""
+    """Whether the status line, and the line about the copy, claim only what the disk after
+    holds."""
     exe_bytes = after["DEMO.EXE"]
     exe = prog.kind(exe_bytes)
     unchanged = exe_bytes == before["DEMO.EXE"]
-    said_no_copy = tg.NO_COPY in (transcript or b"")
+    note = copy_note(transcript)
+    copies = copies_of(prog, before, after)  # left under a name of the run's own
     copied = after["DEMO.VIR"] == prog.infected
+    if note is None:
+        copy_ok = nocopy or (copied and not copies) or status not in (-1, -2, -4, -6, -10)
+    elif note[0] == "none":
+        # Nothing of this run's: DEMO.VIR may still hold an identical copy of an earlier run's.
+        copy_ok = not copies and (not copied or after["DEMO.VIR"] == before["DEMO.VIR"])
+    else:
+        copy_ok = copies == [note[1]]
     if status is None:
         # No claim: the program did not run, or said only that the graphics mode failed.
         ok = unchanged or tg.GRAPHICS_FAILURE in (transcript or b"")
@@ -195,8 +241,7 @@ def truth(prog, start, before, after, status, transcript, nocopy):
     elif status == 0:
         ok = start in ("installed", "uncut") and exe in ("installed", "uncut")
     elif status in (-1, -2):
-        ok = start in ("infected", "uncut") and exe == "installed" and \
-            (nocopy or copied or said_no_copy) and not (said_no_copy and copied)
+        ok = start in ("infected", "uncut") and exe == "installed"
     elif status == -5:
         # The record's write or its commit was refused. DOS writes the record's sector and
         # the directory entry apart, so the record may be on the medium although the commit
@@ -204,17 +249,18 @@ def truth(prog, start, before, after, status, transcript, nocopy):
         ok = start == "original" and exe in ("original", "installed")
     elif status == -6:
         ok = start in ("infected", "uncut") and exe in ("infected", "uncut")
-    elif status in (-7, -9):
+    elif status in (-7, -9, -10):
         ok = unchanged
     else:
         ok = False
-    if ok:
+    if ok and copy_ok:
         return []
     shown = "no status line" if status is None else "status %d" % status
     copy = after["DEMO.VIR"]
     copy = "complete" if copied else "absent" if copy is None else "of %d bytes" % len(copy)
-    return [("false_reports", "%s, DEMO.EXE %s (began %s), DEMO.VIR %s%s"
-             % (shown, exe, start, copy, ", said no copy" if said_no_copy else ""))]
+    said = {None: "", ("none",): ", said no copy"}.get(note, ", said kept as %s" % (note or ("", ""))[-1])
+    return [("false_reports", "%s, DEMO.EXE %s (began %s), DEMO.VIR %s, copies made %s%s"
+             % (shown, exe, start, copy, copies, said))]
 
 
 # ---------------------------------------------------------------------------------------------
@@ -294,10 +340,11 @@ def screen_lines(s):
     return [line for line in text.splitlines() if line.strip()]
 
 
-def judge(prog, start, before, run, old_copy=None, nocopy=False):
+def judge(prog, start, before, run, old_copy=None, nocopy=False, users=None):
+    """users: the user's files as they were before any run (default: before's)."""
     after = disk_files(run.bench.b)
     found = list(run.outcome)
-    found += losses(prog, start, after, old_copy)
+    found += losses(prog, start, after, old_copy, users_files(before) if users is None else users)
     if not any(kind in ("prompts", "hangs") for kind, _ in found):
         found += truth(prog, start, before, after, run.status, run.transcript, nocopy)
     return found, after
@@ -311,15 +358,20 @@ class Case:
     target: whose sectors fail (exe, header, record, copy, fat, root; None: no fault); kind:
     read or write; times: a transient error, the first that many requests fail; after_load: armed only once DOS has loaded the
     program; fill: "disk" (too few free clusters for the copy) or "root" (no free entry);
-    answers: keys for DOS's questions while it loads; old_copy: an earlier complete copy."""
+    answers: keys for DOS's questions while it loads; old_copy: an earlier complete copy;
+    users: the user's own files beside the program (USERS_FILES); sectors: the sectors that fail
+    when target is "given"; after_writes: armed only once that many write requests have
+    passed."""
 
     def __init__(self, name, start, args="", target=None, kind="write", times=0,
                  after_load=False, fill=None, answers=(), old_copy=False, program="plain",
-                 meets=True):
+                 meets=True, users=False, sectors=(), after_writes=0):
         self.__dict__.update(locals())
         del self.__dict__["self"]
 
-    def sectors(self, bench, prog):
+    def failing_sectors(self, bench, prog):
+        if self.target == "given":
+            return list(self.sectors)
         lay = bench.layout()
         exe = lay.file_sectors("DEMO.EXE")
         if self.target == "exe":
@@ -342,6 +394,8 @@ class Case:
         if self.old_copy:
             old = infected_bytes(prog.installed, ("tail", 3000))
             bench.b.put("DEMO.VIR", old)
+        if self.users:
+            put_users_files(bench)
         if self.fill == "root":
             fill_root(bench)
         elif self.fill == "disk":
@@ -355,8 +409,8 @@ class Case:
             before = disk_files(bench.b)
             if self.target is not None:
                 reads = loaded_read_count(bench) if self.after_load else 0
-                bench.rules = fb.error_rules(self.sectors(bench, prog), self.kind, self.times,
-                                             reads)
+                bench.rules = fb.error_rules(self.failing_sectors(bench, prog), self.kind,
+                                             self.times, reads, self.after_writes)
             run = Run(bench, self.args, self.answers).go()
             found, after = judge(prog, self.start, before, run, old, "/NOCOPY" in self.args)
             if self.partly_loaded and after == before:
@@ -391,6 +445,17 @@ def loaded_read_count(bench):
     # QEMU reads the disk's first sector once when it sets the disk up (its geometry guess):
     # blkdebug counts that read, the device's statistics do not.
     return reads + 1
+
+
+# Files of the user's beside the program: one at the copy's temporary name, and some at names of
+# the form FreeDOS makes up for a new file (eight letters A to P).
+USERS_FILES = {"DEMO.$$$": bytes((i * 13) & 0xFF for i in range(4400)),
+               "AAAAAAAA": b"the user's", "PPPPPPPP": b"the user's too", "MAKEUPNM": b"mine"}
+
+
+def put_users_files(bench):
+    for name, data in USERS_FILES.items():
+        bench.b.put(name, data)
 
 
 def fill_root(bench):
@@ -457,6 +522,11 @@ FLOPPY_CASES = [
     Case("disk_full", "infected", Q, fill="disk"),
     Case("disk_full_old_copy", "infected", Q, fill="disk", old_copy=True),
     Case("root_full", "infected", Q, fill="root"),
+    # The user's own DEMO.$$$ and others beside the program: never touched, by a cure or a
+    # fault in it.
+    Case("users_files", "infected", Q, users=True, old_copy=True),
+    Case("users_files_root", "infected", Q, target="root", users=True, old_copy=True),
+    Case("users_files_disk_full", "infected", Q, fill="disk", users=True),
 ]
 
 IDE_CASES = [
@@ -492,7 +562,48 @@ IDE_CASES = [
     Case("ide_repair_header_nocopy", "infected", NC, target="header"),
     Case("ide_repair_root_nocopy", "infected", NC, target="root"),
     Case("ide_disk_full", "infected", Q, fill="disk"),
+    Case("ide_users_files", "infected", Q, users=True, old_copy=True),
 ]
+
+
+def second_cure_requests(ide):
+    """The write requests of a second cure (an earlier DEMO.VIR there, /NOQUERY) as recorded on
+    a disk without faults, and the disk's FAT and root directory sectors."""
+    prog = programs()["plain"]
+    with fb.FaultBench("record-second-cure", ide=ide) as bench:
+        Case("record", "infected", Q, old_copy=True).prepare(bench, prog)
+        bench.start_log()
+        run = Run(bench, Q).go()
+        if run.outcome or run.status != -2:
+            raise BenchError("the recorded second cure: %s, status %s" % (run.outcome, run.status))
+        lay = bench.layout()
+        return fb.logged_requests(bench.log), set(lay.fat) | set(lay.root)
+
+
+def transient_cases(ide):
+    """A transient error (the first five requests fail, so DOS's own retries fail too, then the
+    sector takes writes again) on each write of a second cure to the FAT or the root directory:
+    the copy's file made and grown, the earlier copy's delete, the rename, the commits, the
+    repair's cut."""
+    requests, meta = second_cure_requests(ide)
+    cases = []
+    for k, (sector, count) in enumerate(requests):
+        hit = [x for x in range(sector, sector + count) if x in meta]
+        if hit:
+            cases.append(Case("%ssecond_cure_write_%d_sector_%d" % ("ide_" if ide else "", k, hit[0]),
+                              "infected", Q, target="given", sectors=hit[:1], times=5,
+                              after_writes=k, old_copy=True))
+    return cases
+
+
+def case_transient_errors_second_cure_floppy():
+    io_cases("floppy ", transient_cases(False),
+             "transient errors on the FAT and root directory writes of a second cure, floppy B:")
+
+
+def case_transient_errors_second_cure_ide():
+    io_cases("", transient_cases(True),
+             "transient errors on the FAT and root directory writes of a second cure, IDE disk C:")
 
 
 def case_io_errors_floppy():
@@ -509,7 +620,7 @@ def case_io_errors_ide():
 class Cut:
     """A run whose writes are recorded, then every disk a cut between two of them leaves."""
 
-    def __init__(self, name, start, args, program="plain", old_copy=False):
+    def __init__(self, name, start, args, program="plain", old_copy=False, users=False):
         self.__dict__.update(locals())
         del self.__dict__["self"]
 
@@ -522,6 +633,8 @@ class Cut:
             old = infected_bytes(prog.installed, ("tail", 3000)) if self.old_copy else None
             if old is not None:
                 bench.b.put("DEMO.VIR", old)
+            if self.users:
+                put_users_files(bench)
             image = os.path.join(bench.root, "before.img")
             with open(bench.b.path, "rb") as f:
                 checks.write(image, f.read())
@@ -531,20 +644,23 @@ class Cut:
             found, _ = judge(prog, self.start, before, run, old, "/NOCOPY" in self.args)
             writes = fb.logged_writes(bench.log)
             states = fb.cut_states(image, writes)
-        return found, prog, old, states, len(writes)
+        return found, prog, old, states, len(writes), before
 
-    def replay(self, prog, old, k, image):
+    def replay(self, prog, old, k, image, first):
         """The disk after a cut behind write k: nothing lost there, and the next start (which
         repairs without asking) reports the truth and loses nothing."""
         with fb.FaultBench("cut-%d" % k) as bench:
             checks.write(bench.b.path, image)
             before = disk_files(bench.b)
             start = prog.kind(before["DEMO.EXE"])
-            found = losses(prog, self.start, before, old)
+            # What the recorded run left of its own (a copy's temporary file, whole or not) is no
+            # file of the user's.
+            users = users_files(first)
+            found = losses(prog, self.start, before, old, users)
             if found:
                 return found
             run = Run(bench, Q).go()
-            more, _ = judge(prog, start, before, run, old)
+            more, _ = judge(prog, start, before, run, old, users=users)
             return [(kind, "after the next start: " + text) for kind, text in more]
 
 
@@ -558,11 +674,12 @@ def power_cuts(cuts, title):
         if isinstance(rec, Exception):
             verdict.add(cut.name, rec)
             continue
-        found, prog, old, states, count = rec
+        found, prog, old, states, count, first = rec
         verdict.add("%s (the run recorded)" % cut.name, found)
         print("%s: %d writes recorded, %d distinct disks" % (cut.name, count, len(states)))
         for k, image in states:
-            jobs.append(lambda c=cut, p=prog, o=old, k=k, image=image: c.replay(p, o, k, image))
+            jobs.append(lambda c=cut, p=prog, o=old, k=k, image=image, f=first:
+                        c.replay(p, o, k, image, f))
             names.append("%s, cut after %d writes" % (cut.name, k))
     for name, found in zip(names, fb.run_parallel(jobs)):
         verdict.states += 1
@@ -576,7 +693,9 @@ def case_power_cut_first_start():
 
 def case_power_cut_repair():
     power_cuts([Cut("repair with the copy", "infected", Q),
-                Cut("repair replacing an earlier copy", "infected", Q, old_copy=True)],
+                Cut("repair replacing an earlier copy", "infected", Q, old_copy=True),
+                Cut("repair beside the user's DEMO.$$$", "infected", Q, old_copy=True,
+                    users=True)],
                "power cuts in the repair")
 
 
@@ -592,6 +711,8 @@ def case_power_cut_overlay():
 CASES = [
     case_io_errors_floppy,
     case_io_errors_ide,
+    case_transient_errors_second_cure_floppy,
+    case_transient_errors_second_cure_ide,
     case_power_cut_first_start,
     case_power_cut_repair,
     case_power_cut_repair_nocopy,

@@ -225,14 +225,19 @@ def case_write_protected_repair():
         infected = infect(bench, "DEMO.EXE", "append")
         at_start = infect(bench, exe("S"), "word", "e_ip")
 
+        # No copy could be made: the graphics screen says so above the status line.
+        no_copy = tg.NO_COPY[:-2].decode("cp866")
+
         def answer_yes(s):
             question_answered(["y", "Return"])(s)
-            tg.expect_status_on_screen(s.wait_screen(s.at_prompt, what="the prompt"), -6)
+            tg.expect_status_on_screen(s.wait_screen(s.at_prompt, what="the prompt"), -6,
+                                       note=no_copy)
 
         def key_after_the_texts(s):
             s.wait_text("Нажмите любую клавишу...", graphics=False)
             s.keys("space")
-            tg.expect_status_on_screen(s.wait_screen(s.at_prompt, what="the prompt"), -4)
+            tg.expect_status_on_screen(s.wait_screen(s.at_prompt, what="the prompt"), -4,
+                                       note=no_copy)
         steps = [demo(), demo("/NOALARM", stdout=True), demo("/NOQUERY", cwd=B + "S")]
         with bench.session(steps, write_protected=True) as s:
             s.finish(actions={1: answer_yes, 3: key_after_the_texts})

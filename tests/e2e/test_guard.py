@@ -4,6 +4,9 @@ missing or broken CGA.BGI.
 
 Each case in CASES is one CTest test (python3 test_guard.py NAME)."""
 
+import collections.abc
+import functools
+import json
 import os
 import time
 
@@ -12,20 +15,38 @@ from dosbench import Step, expect, expect_equal
 
 SEPARATOR = b"-" * 52
 
-MESSAGES = {
-    0: "Вирус не обнаружен",
-    1: "Установлена защита файла (Первый запуск)",
-    -1: "Вирус удален с разрешения пользователя",
-    -2: "Вирус удален автоматически",
-    -3: "Контроль блокирован ключом /NOANTI",
-    -4: "Вирус расположен в начале файла, удаление невозможно",
-    -5: "Ошибка записи ключа, защита не установлена",
-    -6: "Ошибка записи файла при удалении вируса",
-    -7: "Файл программы недоступен, проверка не выполнена",
-    -8: "Вирус не удален по выбору пользователя",
-    -9: "Запись защиты повреждена: скопируйте программу заново",
-}
+
+
+@functools.lru_cache(maxsize=None)
+def program_facts():
+    """The build's facts about the program (cmake/program_facts.py): the status table and the
+    record's place in DEMO.EXE as the link map gives it. Read when first asked for: listing the
+    cases needs no build."""
+    path = os.environ.get("E2E_FACTS") or os.path.join(db.BUILD_DOS, "..", "facts",
+                                                       "program-facts.json")
+    with open(path, encoding="utf-8") as f:
+        return json.load(f)
+
+
+class _StatusLines(collections.abc.Mapping):
+    """The line the program shows for each status, by value, from the one table."""
+
+    def _lines(self):
+        return {row["value"]: row["russian"] for row in program_facts()["statuses"]}
+
+    def __getitem__(self, value):
+        return self._lines()[value]
+
+    def __iter__(self):
+        return iter(self._lines())
+
+    def __len__(self):
+        return len(self._lines())
+
+
+MESSAGES = _StatusLines()
 NO_COPY = db.cp866("Копия зараженного файла не сохранена\r\n")
+KEPT_AS = "Копия зараженного файла сохранена как "
 QUESTION = db.cp866("Удалять вирус (Y/N, умлч.-Y)? ")
 AT_START = db.cp866("Вирус расположен в начале файла. Удаление невозможно.\r\nНажмите любую клавишу...")
 GRAPHICS_FAILURE = db.cp866("Ошибка при установке графического режима\r\n")
@@ -44,20 +65,28 @@ def status_line(status):
     return db.cp866(MESSAGES[status]) + b"\r\n"
 
 
-def report(status):
-    """What the driver writes in graphics mode, up to the prompt that Esc answers."""
-    return db.cp866(MESSAGES[status]) + b"\r\n" + SEPARATOR + b"\r\n\r\n" + PROMPT
+def report(status, note=b""):
+    """What the driver writes in graphics mode, up to the prompt that Esc answers: the line about
+    the copy (note) before the status line, when there is one."""
+    return note + db.cp866(MESSAGES[status]) + b"\r\n" + SEPARATOR + b"\r\n\r\n" + PROMPT
 
 
 def expect_transcript(s, n, want):
     expect_equal(s.transcript(n), want, "transcript of step %d" % n)
 
 
-def expect_status_on_screen(shot, status):
-    expect(shot.row_is(1, MESSAGES[status]), "status row should read %r:\n%s" % (MESSAGES[status], shot.text()))
-    expect(shot.row_is(2, SEPARATOR), "separator expected on row 2:\n" + shot.text())
-    expect(shot.row_is(3, ""), "row 3 should be empty:\n" + shot.text())
-    expect(shot.row_is(4, db.PROMPT), "prompt expected on row 4:\n" + shot.text())
+def expect_status_on_screen(shot, status, note=None):
+    """The graphics screen's report: the line about the copy (note, a text) above the status line
+    when there is one, then the separator, an empty row and the prompt."""
+    row = 1
+    if note is not None:
+        expect(shot.row_is(1, note), "row 1 should read %r:\n%s" % (note, shot.text()))
+        row = 2
+    expect(shot.row_is(row, MESSAGES[status]),
+           "status row should read %r:\n%s" % (MESSAGES[status], shot.text()))
+    expect(shot.row_is(row + 1, SEPARATOR), "separator expected on row %d:\n%s" % (row + 1, shot.text()))
+    expect(shot.row_is(row + 2, ""), "row %d should be empty:\n%s" % (row + 2, shot.text()))
+    expect(shot.row_is(row + 3, db.PROMPT), "prompt expected on row %d:\n%s" % (row + 3, shot.text()))
 
 
 def find_record(before, after):
@@ -74,6 +103,11 @@ def find_record(before, after):
         if header == before[:28] and before[p:p + 35] == bytes(35):
             hits.append((p, mask))
     expect_equal(len(hits), 1, "places holding a valid protection record")
+    # The program as built keeps its record where the link map says; one with something in front
+    # of it (a virus at the start) keeps it further on.
+    if before[:28] == db.built("DEMO.EXE")[:28]:
+        expect_equal(hits[0][0], program_facts()["record"]["offset"],
+                     "the record's place (the build's facts)")
     return hits[0]
 
 
@@ -393,14 +427,74 @@ def case_read_only_drive():
         db.infect("append", os.path.join(inf_dir, "DEMO.EXE"))
         infected = db.read(os.path.join(inf_dir, "DEMO.EXE"))
         with bench.session([Step("DEMO.EXE", stdout=True), Step("DEMO.EXE", stdout=True),
-                            Step("DEMO.EXE", cwd="D:\\INF", stdout=True)], d=fresh, cdrom=True) as s:
-            s.finish(actions={3: lambda s: s.keys("y", "Return")})
+                            Step("DEMO.EXE", cwd="D:\\INF", stdout=True),
+                            Step("DEMO.EXE", cwd="D:\\INF")], d=fresh, cdrom=True) as s:
+            def on_the_screen(s):
+                # Not in text mode only, where the switch to graphics wipes it at once.
+                s.wait_text(QUESTION.decode("cp866"), graphics=False)
+                s.keys("y", "Return")
+                shot = s.wait_screen(s.at_prompt, what="the prompt after a cure without a copy")
+                expect_status_on_screen(shot, -6, note=NO_COPY[:-2].decode("cp866"))
+            s.finish(actions={3: lambda s: s.keys("y", "Return"), 4: on_the_screen})
         expect_transcript(s, 1, report(-5))
         expect_transcript(s, 2, report(-5))  # nothing installed, so it tries again
         expect_transcript(s, 3, alarm("D:\\INF\\DEMO.EXE") + QUESTION + NO_COPY + report(-6))
         expect_equal(db.read(os.path.join(fresh, "DEMO.EXE")), pristine, "file on the read-only drive")
         expect_equal(db.read(os.path.join(inf_dir, "DEMO.EXE")), infected, "infected file on the read-only drive")
         expect(not os.path.exists(os.path.join(inf_dir, "DEMO.VIR")), "a copy on a read-only drive")
+
+
+def case_copy_never_takes_a_users_file_and_is_never_deleted():
+    # U: the user's own DEMO.$$$ beside the program; the copy is made under a name DOS makes up
+    # and becomes DEMO.VIR, the user's file is untouched. K: DEMO.VIR cannot give way (a
+    # directory of that name): the whole copy keeps its temporary name, the graphics screen says
+    # which, and the repair goes ahead.
+    with db.Bench("copyname") as bench:
+        copies = infected_copies(bench, ["U", "K"])
+        root = os.path.join(bench.root, "d")
+        users = b"the user's own file, not the program's" * 100
+        db.write(os.path.join(root, "U", "DEMO.$$$"), users)
+        os.mkdir(os.path.join(root, "K", "DEMO.VIR"))
+        kept = db.cp866(KEPT_AS + "D:\\K\\DEMO.$$$\r\n")
+        with bench.session([Step("DEMO.EXE /NOQUERY", cwd="D:\\U", stdout=True),
+                            Step("DEMO.EXE /NOQUERY", cwd="D:\\K", stdout=True),
+                            Step("DEMO.EXE /NOQUERY", cwd="D:\\K")]) as s:
+            def look(s):
+                shot = s.wait_screen(s.at_prompt, what="the prompt after the cure")
+                expect_status_on_screen(shot, 0)  # the copy's line belongs to the cure's start
+            s.finish(actions={3: look})
+        expect_transcript(s, 1, alarm("D:\\U\\DEMO.EXE") + report(-2))
+        expect_equal(db.read(os.path.join(root, "U", "DEMO.$$$")), users, "the user's DEMO.$$$")
+        expect_equal(db.read(os.path.join(root, "U", "DEMO.VIR")), copies["U"][1], "the copy")
+        expect_equal(db.read(os.path.join(root, "U", "DEMO.EXE")), copies["U"][0], "repaired file")
+        expect_equal(sorted(os.listdir(os.path.join(root, "U"))),
+                     ["CGA.BGI", "DEMO.$$$", "DEMO.EXE", "DEMO.VIR"], "files in D:\\U")
+        expect_transcript(s, 2, alarm("D:\\K\\DEMO.EXE") + report(-2, note=kept))
+        expect_equal(db.read(os.path.join(root, "K", "DEMO.$$$")), copies["K"][1], "the kept copy")
+        expect_equal(db.read(os.path.join(root, "K", "DEMO.EXE")), copies["K"][0], "repaired file")
+
+
+def case_copy_kept_shown_on_the_graphics_screen():
+    # The line about the copy stays on the graphics screen with the status, where the user sees
+    # it; with /NOALARM there is none.
+    with db.Bench("copyline") as bench:
+        copies = infected_copies(bench, ["K", "Q"])
+        root = os.path.join(bench.root, "d")
+        for name in ("K", "Q"):
+            os.mkdir(os.path.join(root, name, "DEMO.VIR"))
+        with bench.session([Step("DEMO.EXE", cwd="D:\\K"),
+                            Step("DEMO.EXE /NOALARM", cwd="D:\\Q", stdout=True)]) as s:
+            def cure(s):
+                s.wait_text(QUESTION.decode("cp866"), graphics=False)
+                s.keys("Return")
+                shot = s.wait_screen(s.at_prompt, what="the prompt after the cure")
+                expect_status_on_screen(shot, -1, note=KEPT_AS + "D:\\K\\DEMO.$$$")
+                shot.save_png(os.path.join(bench.root, "copy-kept.png"))
+            s.finish(actions={1: cure})
+        expect_transcript(s, 2, VIRUS_RAN + report(-2))
+        for name in ("K", "Q"):
+            expect_equal(db.read(os.path.join(root, name, "DEMO.$$$")), copies[name][1],
+                         "the kept copy in %s" % name)
 
 
 def case_graphics_driver_missing_or_broken():
@@ -482,6 +576,8 @@ CASES = [
     case_virus_at_start_texts_and_key,
     case_virus_at_start_noalarm,
     case_read_only_drive,
+    case_copy_never_takes_a_users_file_and_is_never_deleted,
+    case_copy_kept_shown_on_the_graphics_screen,
     case_graphics_driver_missing_or_broken,
     case_no_adapter_for_the_cga_modes,
     case_damaged_record_is_never_restored,

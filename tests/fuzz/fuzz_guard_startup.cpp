@@ -3,12 +3,18 @@
 // is under Input). After the check, and on the disk as a power cut would leave it after every
 // call that changed a file:
 // - it ended, leaving no file open and no memory taken;
-// - it touched no file but the program, its copy and the copy's temporary name;
+// - it touched no file but the program, its copy and the files it made itself (under the copy's
+//   temporary name or a name DOS made up): a file of the user's at any of those names is never
+//   opened, written, emptied, renamed or deleted;
+// - the earlier copy stands until a whole copy has taken its place, and a whole copy once made
+//   stays on the disk under some name;
 // - the only bytes it put into the program are the record's 35 at the record's place (only on a
 //   first start, over the zeros the file was built with), the stored header (only a plausible MZ
 //   header for this file), and a cut to the stored length;
 // - a copy under the copy's name is the earlier copy or the program as it was before the check,
-//   and where the repair ran with a copy asked for, one is there exactly when no line says not;
+//   and where the repair ran with a copy asked for, the line about the copy says where it is:
+//   nothing when under the copy's name, its name when it kept the temporary one, or that none
+//   was saved;
 // - the status is one of the check's, and true to the disk: "installed" only with the whole
 //   record on it, "cured" only with the stored header and length, and both found clean at the
 //   next start.
@@ -48,7 +54,9 @@ using ExeGuard::GuardRecord;
 //   8      not 0: free memory of byte 8 - 1 paragraphs
 //   9-16   a mask of further failing file calls (call n: bit n)
 //   17     not 0: the file cut to byte 17 x 8 bytes, if it was longer
-//   18     bits 0-1: the program's name (kNames); bit 2: DOS 2, which tells no program path
+//   18     bits 0-1: the program's name (kNames); bit 2: DOS 2, which tells no program path;
+//          bit 3: a file of the user's at the temporary name; bit 4: one at the first name
+//          DOS would make up; bit 5: a failed delete frees the file's clusters all the same
 //   19...  patches of three bytes: with bit 7 of the first, byte (second % 35) of the loaded
 //          record; without, byte ((first << 8 | second) % size) of the file; the third is the
 //          value
@@ -71,8 +79,10 @@ const Names kNames[] = {
 };
 const std::string kOther = "C:\\GAMES\\README.TXT";
 const std::vector<uint8_t> kOldCopy = {'o', 'l', 'd'};
-// The check's line for a copy not saved, in the UTF-8 the fuzz build compiles its texts in.
-const std::string kNoCopyLine = "Копия зараженного файла не сохранена";
+// The check's lines about the copy, in the UTF-8 the fuzz build compiles its texts in.
+const std::string kNoCopyLine = "Копия зараженного файла не сохранена\r\n";
+const std::string kKeptLine = "Копия зараженного файла сохранена как ";
+const std::vector<uint8_t> kUsersFile = {'m', 'i', 'n', 'e'};
 
 using Bytes = std::vector<uint8_t>;
 using Files = std::map<std::string, Fake::File>;
@@ -148,6 +158,7 @@ bool Plausible(const Bytes& header, int32_t storedLength, size_t fileSize) {
 
 struct Before {
   Names names;
+  std::string folder;  // where DOS makes up names: the program's own
   Bytes program;
   Files files;
   GuardRecord loaded;  // masked, as it came in
@@ -217,10 +228,29 @@ bool SameFile(const Fake::File& a, const Fake::File& b) {
   return a.bytes == b.bytes && a.readOnly == b.readOnly;
 }
 
+// A file the check may have made: at the temporary name or at a name DOS makes up, where no
+// file stood before.
+bool MadeByTheCheck(const std::string& path, const Before& before) {
+  if (before.files.count(path) != 0 || path == before.names.program) return false;
+  if (path == before.names.temporary) return true;
+  for (const std::string& name : Fake::machine().uniqueNames)
+    if (path == before.folder + name) return true;
+  return false;
+}
+
+// A whole copy of the program as it was: under the copy's name or one the check made.
+bool WholeCopyThere(const Files& files, const Before& before) {
+  for (const auto& [path, file] : files)
+    if ((path == before.names.copy || MadeByTheCheck(path, before)) &&
+        path != before.names.program && file.bytes == before.program)
+      return true;
+  return false;
+}
+
 bool FilesAllowed(const Files& files, const Before& before) {
   const Names& n = before.names;
   for (const auto& [path, file] : files) {
-    if (path == n.program || path == n.temporary) continue;
+    if (path == n.program || MadeByTheCheck(path, before)) continue;
     if (path == n.copy) {
       const auto old = before.files.find(n.copy);
       if (file.bytes != before.program &&
@@ -232,18 +262,31 @@ bool FilesAllowed(const Files& files, const Before& before) {
     if (old == before.files.end() || !SameFile(file, old->second)) return false;
   }
   for (const auto& [path, file] : before.files)
-    if (path != n.copy && path != n.temporary && files.count(path) == 0) return false;
+    if (path != n.copy && files.count(path) == 0) return false;
+  // The earlier copy goes only when a whole one stands.
+  const auto old = before.files.find(n.copy);
+  if (old != before.files.end() && n.copy != n.program) {
+    const auto now = files.find(n.copy);
+    if (!(now != files.end() && SameFile(now->second, old->second)) &&
+        !WholeCopyThere(files, before))
+      return false;
+  }
   const auto program = files.find(n.program);
   return program != files.end() && ProgramAllowed(program->second.bytes, before);
 }
 
-// "open P", "rename P Q": every path a file call names.
-bool NamesOnlyOurFiles(const std::string& call, const Names& n) {
+// "open P", "rename P Q": every path a file call names is the program's, its copy's or one the
+// check made; a file that stood at the temporary name before is named only by the create that
+// DOS refuses for it.
+bool NamesOnlyOurFiles(const std::string& call, const Before& before) {
+  const Names& n = before.names;
   size_t at = call.find(' ');
   while (at != std::string::npos) {
     const size_t end = call.find(' ', at + 1);
     const std::string path = call.substr(at + 1, end == std::string::npos ? end : end - at - 1);
-    if (path != n.program && path != n.copy && path != n.temporary) return false;
+    const bool refusedCreate = call.rfind("create-new ", 0) == 0 && path == n.temporary;
+    if (path != n.program && path != n.copy && !MadeByTheCheck(path, before) && !refusedCreate)
+      return false;
     at = end;
   }
   return true;
@@ -332,6 +375,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   m.dataObjects[kRecordOffset] = &ExeGuard::LoadedRecord;
   m.files[names.program] = Fake::File{program, (data[2] & 0x08) != 0};
   m.files[kOther].bytes = {'r', 'e', 'a', 'd'};
+  std::string folder = names.program.substr(0, names.program.rfind('\\') + 1);
+  if ((data[18] & 0x08) && names.temporary != names.program)
+    m.files[names.temporary].bytes = kUsersFile;
+  if (data[18] & 0x10) m.files[folder + m.uniqueNames[0]].bytes = kUsersFile;
+  m.failedDeleteFreesClusters = data[18] & 0x20;
   if ((data[0] & 0x80) && names.copy != names.program) m.files[names.copy].bytes = kOldCopy;
   m.stdinIsNul = data[0] & 0x40;
   m.stdinBytes = (data[5] ? std::string(1, char(data[5])) : std::string()) + "\r\n";
@@ -350,22 +398,41 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Fake::TypeKey(uint16_t(data[6] | data[7] << 8));
 
   Before before{
-      names, program, m.files, loaded, Bytes(Mz::kFixedHeaderBytes), loaded.Installed == 0};
+      names, folder, program, m.files, loaded, Bytes(Mz::kFixedHeaderBytes), loaded.Installed == 0};
   for (unsigned i = 0; i < 14; ++i)
     SetWord(before.plainHeader, 2 * i, loaded.StoredHeader[i] ^ loaded.MaskWord);
   ExeGuard::LoadedRecord = loaded;
   ExeGuard::GuardStatus = 0;
   TextConsole::OpenText();
   ExeGuard::GuardStartup();
+  const size_t checkOutput = m.stdoutBytes.size();
+  ExeGuard::WriteCopyNote();  // as the driver shows it, with the status
   TextConsole::CloseText();
+  const std::string note = m.stdoutBytes.substr(checkOutput);
 
   const int8_t status = ExeGuard::GuardStatus;
-  FUZZ_CHECK(status >= ExeGuard::StatusRecordDamaged && status <= ExeGuard::StatusInstalled);
+  FUZZ_CHECK(status >= ExeGuard::StatusFileShortened && status <= ExeGuard::StatusInstalled);
   FUZZ_CHECK(m.handles.empty() && m.blocks.empty());
   if (noAnti) FUZZ_CHECK(status == ExeGuard::StatusBlocked && m.fileCalls.empty());
-  for (const std::string& call : m.fileCalls) FUZZ_CHECK(NamesOnlyOurFiles(call, names));
-  for (const Files& files : m.states) FUZZ_CHECK(FilesAllowed(files, before));
+  for (const std::string& call : m.fileCalls) FUZZ_CHECK(NamesOnlyOurFiles(call, before));
+  // From the first call that names the copy (the delete of an earlier one, or the rename onto
+  // it) a whole copy stands in every state: it was whole before the earlier one was touched, and
+  // nothing deletes it afterwards.
+  size_t copyTouched = m.fileCalls.size();
+  for (size_t i = 0; i < m.fileCalls.size() && copyTouched == m.fileCalls.size(); ++i) {
+    const std::string& call = m.fileCalls[i];
+    if (call == "delete " + names.copy ||
+        (call.rfind("rename ", 0) == 0 && call.size() > names.copy.size() &&
+         call.compare(call.size() - names.copy.size() - 1, std::string::npos, " " + names.copy) ==
+             0))
+      copyTouched = i;
+  }
+  for (size_t i = 0; i < m.states.size(); ++i) {
+    FUZZ_CHECK(FilesAllowed(m.states[i], before));
+    if (m.stateCalls[i] > copyTouched) FUZZ_CHECK(WholeCopyThere(m.states[i], before));
+  }
   FUZZ_CHECK(FilesAllowed(m.files, before));
+  if (copyTouched != m.fileCalls.size()) FUZZ_CHECK(WholeCopyThere(m.files, before));
 
   const Bytes& now = m.files[names.program].bytes;
   const bool headerStored =
@@ -387,19 +454,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case ExeGuard::StatusCheckFailed:
     case ExeGuard::StatusDeclined:
     case ExeGuard::StatusRecordDamaged:
+    case ExeGuard::StatusFileShortened:
       FUZZ_CHECK(now == program);
       break;
   }
   const bool cured =
       status == ExeGuard::StatusCuredWithConsent || status == ExeGuard::StatusCuredAutomatically;
-  // Where the repair ran with a copy asked for and its texts shown, a copy of the program as it
-  // was stands under the copy's name exactly when no line says that none was saved.
-  const bool repairRan =
-      cured || status == ExeGuard::StatusVirusAtStart || status == ExeGuard::StatusRepairFailed;
+  // Where the repair ran with a copy asked for and its texts shown, the line about the copy
+  // says where it is.
+  const bool repairRan = cured || status == ExeGuard::StatusVirusAtStart ||
+                         status == ExeGuard::StatusRepairFailed ||
+                         status == ExeGuard::StatusFileShortened;
   if (repairRan && !(switches & 0x06) && names.copy != names.program) {
     const auto copy = m.files.find(names.copy);
-    const bool saved = copy != m.files.end() && copy->second.bytes == program;
-    FUZZ_CHECK(saved != (m.stdoutBytes.find(kNoCopyLine) != std::string::npos));
+    if (copy != m.files.end() && copy->second.bytes == program) {
+      FUZZ_CHECK(note.empty());
+    } else if (note.rfind(kKeptLine, 0) == 0) {
+      const std::string kept = note.substr(kKeptLine.size(), note.size() - kKeptLine.size() - 2);
+      FUZZ_CHECK(MadeByTheCheck(kept, before) && m.files[kept].bytes == program);
+    } else {
+      FUZZ_CHECK(note == kNoCopyLine);
+    }
+  } else {
+    // A program named like its own copy makes none, and says so.
+    FUZZ_CHECK(note.empty() || (repairRan && !(switches & 0x06) && note == kNoCopyLine));
   }
   const uint32_t place = RecordPlace(now);
   // A cure promises the program as installed: the record it carries now is the one the check

@@ -9,6 +9,7 @@
 #include "graphinput/HighGlyphs.h"
 #include "platform/Runtime.h"
 #include "platform/host/FakeMachine.h"
+#include "status_table.h"
 
 namespace {
 
@@ -27,12 +28,10 @@ int RunProgram() {
   return -1;
 }
 
+// The table's line for every status of the table, and none for any other value. The lines that
+// the program has shown since its first version are checked against their own copy here too.
 TEST(StatusReport, EveryStatusHasItsMessageAndOthersNone) {
-  struct Case {
-    int8_t status;
-    std::string message;
-  };
-  const Case cases[] = {
+  const std::map<int, std::string> kFirstLines = {
       {0, "Вирус не обнаружен"},
       {1, "Установлена защита файла (Первый запуск)"},
       {-1, "Вирус удален с разрешения пользователя"},
@@ -40,25 +39,23 @@ TEST(StatusReport, EveryStatusHasItsMessageAndOthersNone) {
       {-3, "Контроль блокирован ключом /NOANTI"},
       {-4, "Вирус расположен в начале файла, удаление невозможно"},
       {-5, "Ошибка записи ключа, защита не установлена"},
-      {-6, "Ошибка записи файла при удалении вируса"},
-      {-7, "Файл программы недоступен, проверка не выполнена"},
-      {-8, "Вирус не удален по выбору пользователя"},
-      {-9, "Запись защиты повреждена: скопируйте программу заново"},
-      {2, ""},
-      {-10, ""},
-      {127, ""},
-      {-128, ""},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(int(c.status));
+  const std::map<int, StatusTable::Row>& rows = StatusTable::Rows();
+  ASSERT_GE(rows.size(), kFirstLines.size());
+  for (const auto& [value, line] : kFirstLines) EXPECT_EQ(rows.at(value).line, line) << value;
+  std::map<int, std::string> cases;
+  for (const auto& [value, row] : rows) cases[value] = row.line;
+  for (int other : {rows.begin()->first - 1, rows.rbegin()->first + 1, 127, -128})
+    cases[other] = "";
+  for (const auto& [status, message] : cases) {
+    SCOPED_TRACE(status);
     Fake::Reset();
     TextConsole::OpenText();
-    ExeGuard::GuardStatus = c.status;
+    ExeGuard::GuardStatus = static_cast<int8_t>(status);
     Demo::WriteStatusReport();
-    std::string line = c.message.empty() ? "" : c.message + "\r\n";
+    std::string line = message.empty() ? "" : message + "\r\n";
     EXPECT_EQ(Fake::machine().stdoutBytes, line + kSeparator + "\r\n\r\n");
   }
-  ExeGuard::GuardStatus = 0;
 }
 
 // Without graphics the outcome of the check is still shown: its line, in text mode, before the

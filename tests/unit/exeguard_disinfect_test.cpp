@@ -13,6 +13,22 @@ const std::string kAtStartText =
 
 using Repair = GuardTest;
 
+// The index that a call gets in this start of the program, from a trial run without faults on
+// the machine as it stands (which the trial leaves as it was).
+int FindCall(const std::string& call, const std::string& tail = " /NOQUERY") {
+  const Fake::Machine saved = M();
+  M().commandTail = tail;
+  LoadProgram();
+  TextConsole::OpenText();
+  GuardStartup();
+  TextConsole::CloseText();
+  const std::vector<std::string> calls = M().fileCalls;
+  M() = saved;
+  const auto it = std::find(calls.begin() + saved.fileCalls.size(), calls.end(), call);
+  EXPECT_NE(it, calls.end()) << call;
+  return it == calls.end() ? -1 : static_cast<int>(it - calls.begin());
+}
+
 TEST_F(Repair, PutsBackHeaderAndLengthAndLeavesTheBodyAlone) {
   Install();
   InfectAppending();
@@ -83,8 +99,6 @@ TEST_F(Repair, ACopyThatCannotBeCreatedDoesNotStopIt) {
 // A copy is whole or there is none: an earlier copy gives way only to a whole one, nothing half
 // written is left behind, and the user is told. The repair goes ahead all the same.
 TEST_F(Repair, ACopyThatCannotBeMadeWholeLeavesNoneAndSaysSo) {
-  const std::string kTemporary = "C:\\GAMES\\DEMO.$$$";
-  const std::string kNoCopyLine = "Копия зараженного файла не сохранена\r\n";
   struct Case {
     const char* name;
     std::function<void()> arrange;
@@ -92,11 +106,11 @@ TEST_F(Repair, ACopyThatCannotBeMadeWholeLeavesNoneAndSaysSo) {
       {"the disk fills during the copy", [] { M().diskFree = 5000; }},
       {"no heap at all", [] { M().freeParagraphs = 0; }},
       {"a piece written short", [] { M().maxWriteCount = 1000; }},
-      {"the copy cannot be created",
-       [&] {
-         M().files[kTemporary] = Fake::File{{7}, true};
+      {"every name the copy could take is a file's",
+       [] {
+         M().files[kTemporary] = Fake::File{{7}, false};
+         for (const std::string& name : M().uniqueNames) M().files["C:\\GAMES\\" + name] = {};
        }},
-      {"the old copy cannot give way", [] { M().files[kCopy].readOnly = true; }},
   };
   for (const Case& c : cases) {
     for (bool alarm : {true, false}) {
@@ -107,13 +121,84 @@ TEST_F(Repair, ACopyThatCannotBeMadeWholeLeavesNoneAndSaysSo) {
       M().freeParagraphs = 10000 / 16;
       M().files[kCopy].bytes = {1, 2, 3};  // an earlier copy
       c.arrange();
+      std::map<std::string, Fake::File> before = M().files;
       EXPECT_EQ(Start(alarm ? " /NOQUERY" : " /NOALARM"), StatusCuredAutomatically);
       EXPECT_EQ(ProgramBytes(), installed_);
-      EXPECT_EQ(M().files[kCopy].bytes, (std::vector<uint8_t>{1, 2, 3}));
-      if (M().files.count(kTemporary) != 0) {
-        EXPECT_EQ(M().files[kTemporary].bytes, (std::vector<uint8_t>{7})) << "not ours to remove";
+      before.erase(kProgram);
+      M().files.erase(kProgram);
+      EXPECT_EQ(M().files, before) << "the earlier copy and every other file as they were";
+      EXPECT_EQ(CopyNote(), alarm ? kNoCopyLine : "");
+    }
+  }
+}
+
+// No file beside the program that it did not make in this run is written, emptied, renamed or
+// deleted: a file at the copy's temporary name is the user's, and the copy takes a name that DOS
+// makes up instead.
+TEST_F(Repair, AUsersFileAtTheTemporaryNameIsLeftAlone) {
+  for (bool readOnly : {false, true}) {
+    SCOPED_TRACE(readOnly ? "read-only" : "writable");
+    SetUp();
+    Install();
+    InfectAppending(4400);
+    std::vector<uint8_t> infected = ProgramBytes();
+    const Fake::File users{std::vector<uint8_t>(4400, 0x55), readOnly};
+    const std::string firstMadeUp = "C:\\GAMES\\" + M().uniqueNames[0];
+    M().files[kTemporary] = users;
+    M().files[firstMadeUp] = Fake::File{{4, 4}, false};  // one of the made-up names taken too
+    M().fileCalls.clear();
+    EXPECT_EQ(Start(" /NOQUERY"), StatusCuredAutomatically);
+    EXPECT_EQ(M().files[kTemporary].bytes, users.bytes);
+    EXPECT_EQ(M().files[firstMadeUp].bytes, (std::vector<uint8_t>{4, 4}));
+    EXPECT_EQ(M().files[kCopy].bytes, infected);
+    EXPECT_EQ(CopyNote(), "");
+    for (const std::string& call : M().fileCalls) {
+      if (call.find(kTemporary) != std::string::npos ||
+          call.find(firstMadeUp) != std::string::npos) {
+        EXPECT_EQ(call.rfind("create-new ", 0), 0u) << call;
       }
-      EXPECT_EQ(M().stdoutBytes.find(kNoCopyLine) != std::string::npos, alarm);
+    }
+    EXPECT_EQ(M().files.size(), 4u) << "no file left behind";
+  }
+}
+
+// Once the copy is whole it stays on the disk under some name, whatever fails after: when the
+// earlier copy cannot give way or the rename fails, the copy keeps its temporary name, the user
+// is told which, and the repair goes ahead.
+TEST_F(Repair, AWholeCopyIsNeverDeleted) {
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    bool oldCopyKept;
+  } cases[] = {
+      {"the earlier copy is read-only", [] { M().files[kCopy].readOnly = true; }, true},
+      {"the delete fails but frees the earlier copy's clusters",
+       [] {
+         M().failedDeleteFreesClusters = true;
+         M().files[kCopy].bytes.assign(3000, 0xAB);
+         M().failCall = FindCall("delete " + kCopy);
+       },
+       false},
+      {"the rename fails", [] { M().failCall = FindCall("rename " + kTemporary + " " + kCopy); },
+       false},
+  };
+  for (const Case& c : cases) {
+    for (bool alarm : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (alarm ? "" : ", /NOALARM"));
+      SetUp();
+      Install();
+      InfectAppending(3000);
+      std::vector<uint8_t> infected = ProgramBytes();
+      M().files[kCopy].bytes = {1, 2, 3};
+      c.arrange();
+      const std::vector<uint8_t> oldCopy = M().files[kCopy].bytes;
+      EXPECT_EQ(Start(alarm ? " /NOQUERY" : " /NOALARM"), StatusCuredAutomatically);
+      EXPECT_EQ(ProgramBytes(), installed_);
+      EXPECT_EQ(M().files[kTemporary].bytes, infected);
+      if (c.oldCopyKept) {
+        EXPECT_EQ(M().files[kCopy].bytes, oldCopy);
+      }
+      EXPECT_EQ(CopyNote(), alarm ? KeptLine(kTemporary) : "");
     }
   }
 }
@@ -211,7 +296,7 @@ class Pieces : public GuardTest {
     M().files[kProgram].bytes = source_;
     Dos::Handle from, to;
     OpenGuardFile(Counted(kProgram), Dos::kAccessReadWrite, from);
-    CreateGuardFile(Counted(kCopy), to);
+    Dos::CreateFile(Counted(kCopy), to);
     EXPECT_NE(from, kNoFile);
     M().writeCounts.clear();
     bool whole = CopyFileBody(from, to);
@@ -284,7 +369,7 @@ TEST_F(Pieces, AnEmptySourceWritesNothing) {
 
 TEST_F(Pieces, AnUnopenedFileMovesNothing) {
   Dos::Handle to;
-  CreateGuardFile(Counted(kCopy), to);
+  Dos::CreateFile(Counted(kCopy), to);
   M().freeParagraphs = 0x1000;
   M().stdinBytes = "must stay unread";
   CopyFileBody(kNoFile, to);
@@ -296,18 +381,28 @@ TEST_F(Pieces, AnUnopenedFileMovesNothing) {
 
 // The repair against a disk that fails at any one call, and against a power cut after any write
 // that reached the medium under a DOS that writes a file's new length out before its data: at
-// every moment a whole program exists, infected or repaired, and the status is true.
+// every moment a whole program exists, infected or repaired, the earlier copy stands until a
+// whole one has taken its place, a whole copy once made is never deleted, the user's own file
+// at the temporary name is never touched, and the status and the copy's line are true.
 class RepairFaults : public GuardTest {
  protected:
-  const std::string kTemporary = "C:\\GAMES\\DEMO.$$$";
-  const std::vector<uint8_t> kOldCopy = {1, 2, 3};
+  const std::vector<uint8_t> kOldCopy = std::vector<uint8_t>(1500, 0x0C);
+  const std::vector<uint8_t> kUsers = std::vector<uint8_t>(700, 0x55);
   std::vector<uint8_t> infected_;
+  std::string temporary_;  // the name the copy is written under first
 
-  void Arrange(uint32_t virusSize) {
+  void Arrange(uint32_t virusSize, bool usersFile) {
     Install();
     InfectAppending(virusSize);
     infected_ = ProgramBytes();
     M().files[kCopy].bytes = kOldCopy;
+    temporary_ = kTemporary;
+    if (usersFile) {
+      M().files[kTemporary].bytes = kUsers;
+      temporary_ = "C:\\GAMES\\" + M().uniqueNames[0];
+    }
+    // A delete that fails on FreeDOS may have freed the clusters already.
+    M().failedDeleteFreesClusters = true;
     M().fileCalls.clear();
   }
   // The infected file, or one that starts with the installed file: a tail left behind a
@@ -317,33 +412,54 @@ class RepairFaults : public GuardTest {
            (program.size() >= installed_.size() &&
             std::equal(installed_.begin(), installed_.end(), program.begin()));
   }
-  bool CopyWholeOrOld(std::map<std::string, Fake::File>& files) const {
-    return files.count(kCopy) == 0 || files[kCopy].bytes == infected_ ||
-           files[kCopy].bytes == kOldCopy;
+  bool Holds(const std::map<std::string, Fake::File>& files, const std::string& name,
+             const std::vector<uint8_t>& bytes) const {
+    auto it = files.find(name);
+    return it != files.end() && it->second.bytes == bytes;
+  }
+  // The earlier copy is there, or a whole copy under the copy's name or the temporary one; and
+  // the user's file at the temporary name is as it was.
+  bool CopyWholeOrOld(const std::map<std::string, Fake::File>& files, bool usersFile) const {
+    if (usersFile && !Holds(files, kTemporary, kUsers)) return false;
+    return Holds(files, kCopy, kOldCopy) || Holds(files, kCopy, infected_) ||
+           Holds(files, temporary_, infected_);
   }
 };
 
 TEST_F(RepairFaults, AnyOneFailedCallLeavesAWholeProgramAndATrueStatus) {
   for (const char* tail : {" /NOQUERY", " /NOQUERY /NOCOPY"}) {
-    SetUp();
-    Arrange(3000);
-    ASSERT_EQ(Start(tail), StatusCuredAutomatically);
-    const size_t calls = M().fileCalls.size();
-    for (size_t i = 0; i < calls; ++i) {
+    for (bool usersFile : {false, true}) {
       SetUp();
-      Arrange(3000);
-      M().failCall = static_cast<int>(i);
-      int8_t status = Start(tail);
-      SCOPED_TRACE(std::string(tail) + ", failing call " + std::to_string(i) + ": " +
-                   M().fileCalls[i]);
-      EXPECT_TRUE(Whole(ProgramBytes()));
-      if (status == StatusCuredAutomatically) {
-        EXPECT_EQ(ProgramBytes(), installed_);
-      } else {
-        EXPECT_TRUE(status == StatusRepairFailed || status == StatusCheckFailed) << int(status);
+      Arrange(3000, usersFile);
+      ASSERT_EQ(Start(tail), StatusCuredAutomatically);
+      const size_t calls = M().fileCalls.size();
+      for (size_t i = 0; i < calls; ++i) {
+        SetUp();
+        Arrange(3000, usersFile);
+        M().failCall = static_cast<int>(i);
+        int8_t status = Start(tail);
+        SCOPED_TRACE(std::string(tail) + (usersFile ? ", the user's DEMO.$$$" : "") +
+                     ", failing call " + std::to_string(i) + ": " + M().fileCalls[i]);
+        EXPECT_TRUE(Whole(ProgramBytes()));
+        if (status == StatusCuredAutomatically) {
+          EXPECT_EQ(ProgramBytes(), installed_);
+        } else {
+          EXPECT_TRUE(status == StatusRepairFailed || status == StatusCheckFailed) << int(status);
+        }
+        EXPECT_TRUE(CopyWholeOrOld(M().files, usersFile));
+        // The line says where the copy is, or that there is none.
+        const std::string note = CopyNote();
+        if (std::string(tail).find("/NOCOPY") != std::string::npos || status == StatusCheckFailed) {
+          EXPECT_EQ(note, "");
+        } else if (Holds(M().files, kCopy, infected_)) {
+          EXPECT_EQ(note, "");
+          EXPECT_FALSE(Holds(M().files, temporary_, infected_)) << "a copy left twice";
+        } else if (Holds(M().files, temporary_, infected_)) {
+          EXPECT_EQ(note, KeptLine(temporary_));
+        } else {
+          EXPECT_EQ(note, kNoCopyLine);
+        }
       }
-      EXPECT_TRUE(CopyWholeOrOld(M().files));
-      EXPECT_EQ(M().files.count(kTemporary), 0u);
     }
   }
 }
@@ -352,11 +468,16 @@ TEST_F(RepairFaults, APowerCutAnywhereLeavesAWholeProgramThatTheNextStartUnderst
   struct Case {
     const char* tail;
     uint32_t virusSize;
-  } cases[] = {{" /NOQUERY", 3000}, {" /NOQUERY /NOCOPY", 3000}, {" /NOALARM", 70000}};
+    bool usersFile;
+  } cases[] = {{" /NOQUERY", 3000, false},
+               {" /NOQUERY", 3000, true},
+               {" /NOQUERY /NOCOPY", 3000, false},
+               {" /NOALARM", 70000, false}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.tail) + ", virus of " + std::to_string(c.virusSize));
+    SCOPED_TRACE(std::string(c.tail) + ", virus of " + std::to_string(c.virusSize) +
+                 (c.usersFile ? ", the user's DEMO.$$$" : ""));
     SetUp();
-    Arrange(c.virusSize);
+    Arrange(c.virusSize, c.usersFile);
     M().writeBehind = M().keepStates = true;
     ASSERT_EQ(Start(c.tail), StatusCuredAutomatically);
     EXPECT_EQ(ProgramBytes(), installed_);
@@ -367,7 +488,7 @@ TEST_F(RepairFaults, APowerCutAnywhereLeavesAWholeProgramThatTheNextStartUnderst
       SetUp();
       M().files = states[i];
       EXPECT_TRUE(Whole(ProgramBytes()));
-      EXPECT_TRUE(CopyWholeOrOld(M().files));
+      EXPECT_TRUE(CopyWholeOrOld(M().files, c.usersFile));
       // The next start: clean once the header is back, the alarm while it is not.
       bool restored = Whole(ProgramBytes()) && ProgramBytes() != infected_;
       M().stdinBytes = "n\r\n";

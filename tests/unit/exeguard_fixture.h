@@ -36,6 +36,11 @@ constexpr uint16_t kEntrySegment = 0x0000;
 constexpr uint16_t kPsp = 0x0800;
 inline const std::string kProgram = "C:\\GAMES\\DEMO.EXE";
 inline const std::string kCopy = "C:\\GAMES\\DEMO.VIR";
+inline const std::string kTemporary = "C:\\GAMES\\DEMO.$$$";
+inline const std::string kNoCopyLine = "Копия зараженного файла не сохранена\r\n";
+inline std::string KeptLine(const std::string& name) {
+  return "Копия зараженного файла сохранена как " + name + "\r\n";
+}
 
 inline Fake::Machine& M() { return Fake::machine(); }
 
@@ -129,6 +134,15 @@ class GuardTest : public ::testing::Test {
     EXPECT_TRUE(M().handles.empty()) << "a file was left open";
     EXPECT_TRUE(M().blocks.empty()) << "a heap block was left taken";
     return ExeGuard::GuardStatus;
+  }
+
+  // What the driver shows of the copy before the status line ("" for nothing).
+  std::string CopyNote() {
+    const size_t before = M().stdoutBytes.size();
+    TextConsole::OpenText();
+    ExeGuard::WriteCopyNote();
+    TextConsole::CloseText();
+    return M().stdoutBytes.substr(before);
   }
 
   // The first start of the program as built, which installs the record.

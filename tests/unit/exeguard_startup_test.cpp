@@ -460,15 +460,47 @@ TEST_F(Verify, AnInfectionThatGrowsTheHeaderIsStillRemoved) {
   EXPECT_EQ(ProgramBytes(), installed_);
 }
 
-// Cutting back a file that is shorter than it was installed would lengthen it with garbage.
+// Cutting back a file that is shorter than it was installed would lengthen it with garbage, and
+// with the entry segment grown nobody can say the virus sits at the start: a status of its own,
+// without the virus-at-the-start report and its wait.
 TEST_F(Verify, AFileShorterThanInstalledIsNotCut) {
   Install();
   InfectAppending();
   ProgramBytes().resize(kProgramSize - 100);
   std::vector<uint8_t> before = ProgramBytes();
   Fake::TypeKey(' ');
-  EXPECT_EQ(Start(" /NOQUERY /NOCOPY"), StatusVirusAtStart);
+  EXPECT_EQ(Start(" /NOQUERY /NOCOPY"), StatusFileShortened);
   EXPECT_EQ(ProgramBytes(), before);
+  EXPECT_EQ(M().stdoutBytes.find("Вирус расположен в начале"), std::string::npos);
+  EXPECT_EQ(M().keyReads, 0);
+}
+
+// A record not installed is all zeros as built; one whose Installed byte is 0 but which holds
+// anything else is damaged, not a first start nor a file out of reach, and nothing is written.
+TEST_F(Installation, ARecordNotInstalledButNotZeroIsDamaged) {
+  struct Case {
+    const char* name;
+    unsigned byte;
+    uint8_t value;
+  } cases[] = {
+      {"a header word", 0, 0x4D},
+      {"the stored length", 29, 0x02},
+      {"the masking word's high byte", 34, 0x80},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool onDiskToo : {true, false}) {
+      SetUp();
+      if (onDiskToo) ProgramBytes()[kRecordPosition + c.byte] = c.value;
+      LoadProgram();
+      reinterpret_cast<uint8_t*>(&ExeGuard::LoadedRecord)[c.byte] = c.value;
+      std::vector<uint8_t> before = ProgramBytes();
+      EXPECT_EQ(Start("", false), StatusRecordDamaged);
+      EXPECT_EQ(ProgramBytes(), before);
+      EXPECT_TRUE(M().writeCounts.empty());
+      EXPECT_EQ(M().stdoutBytes, "");
+    }
+  }
 }
 
 }  // namespace
