@@ -57,6 +57,12 @@ class Program:
         for name in ("pristine", "installed", "infected", "uncut"):
             if data == getattr(self, name):
                 return "original" if name == "pristine" else name
+        # The restored program with part of the virus's tail still behind it: FreeDOS writes a
+        # cut's shorter cluster chain before the directory entry's length, so a cut between the
+        # two leaves the file as long as its clusters. The loader reads only the image the
+        # header describes, so it runs as installed.
+        if len(data) > len(self.installed) and data.startswith(self.installed):
+            return "uncut"
         if installed_record(self.pristine, data):
             return "installed"
         return "damaged"
@@ -121,6 +127,7 @@ class Verdict:
         self.damaged = []
         self.bench_errors = []
         self.partial_hangs = []  # no fault of the program's: reported, not failed
+        self.more_load_answers = []  # DOS's further load questions, answered alike: reported
 
     def add(self, name, outcome):
         if isinstance(outcome, Exception):
@@ -138,6 +145,9 @@ class Verdict:
                  len(self.partial_hangs)))
         kinds = (("losses", "loss"), ("false_reports", "false report"), ("prompts", "prompt"),
                  ("hangs", "hang"), ("damaged", "damaged"), ("bench_errors", "bench error"))
+        if self.more_load_answers:
+            print("  DOS asked more load questions than the case foresaw, answered alike: %s"
+                  % ", ".join(self.more_load_answers))
         for kind, label in kinds + (("partial_hangs", "partly loaded, hung"),):
             for line in getattr(self, kind):
                 print("  %s: %s" % (label, line))
@@ -217,9 +227,10 @@ def copy_note(transcript):
     return None
 
 
-def truth(prog, start, before, after, status, transcript, nocopy):
+def truth(prog, start, before, after, status, transcript, nocopy, write_error=False):
     """Whether the status line, and the line about the copy, claim only what the disk after
-    holds."""
+    holds. write_error: a write was refused (a transient error): DOS may write its buffer later
+    all the same."""
     exe_bytes = after["DEMO.EXE"]
     exe = prog.kind(exe_bytes)
     unchanged = exe_bytes == before["DEMO.EXE"]
@@ -248,7 +259,10 @@ def truth(prog, start, before, after, status, transcript, nocopy):
         # failed (the entry's refusal): no contradiction, the next start finds it and says so.
         ok = start == "original" and exe in ("original", "installed")
     elif status == -6:
-        ok = start in ("infected", "uncut") and exe in ("infected", "uncut")
+        # A write error did happen; when DOS wrote the refused buffer later, the disk ends
+        # repaired all the same.
+        ok = start in ("infected", "uncut") and (
+            exe in ("infected", "uncut") or (write_error and exe == "installed"))
     elif status in (-7, -9, -10):
         ok = unchanged
     else:
@@ -274,6 +288,7 @@ class Run:
         self.bench = bench
         self.args = args
         self.answers = list(answers)
+        self.more_answers = 0  # load questions beyond the case's answers, answered alike
         self.failed_ops = 0
         self.outcome = []
         self.transcript = None
@@ -294,8 +309,16 @@ class Run:
     def look(self, s):
         def look(shot):
             self.note_faults(s)
-            # The questions of the load stay on the screen until the program clears it.
-            if self.questions(shot) > len(self.answers):
+            # The questions of the load stay on the screen until the program clears it. How
+            # often DOS asks while it loads depends on how it splits its reads of the file, that
+            # is on the program's size: a case that answers the load's questions answers every
+            # further one as it answered the last (counted). Any other question is the program's
+            # own I/O reaching the user.
+            asked = self.questions(shot)
+            if asked > len(self.answers) + self.more_answers and self.answers:
+                self.more_answers += 1
+                s.type(self.answers[-1])
+            elif asked > len(self.answers) + self.more_answers:
                 raise BenchError("a critical-error prompt on the screen:\n" + shot.text())
         return look
 
@@ -340,13 +363,15 @@ def screen_lines(s):
     return [line for line in text.splitlines() if line.strip()]
 
 
-def judge(prog, start, before, run, old_copy=None, nocopy=False, users=None):
-    """users: the user's files as they were before any run (default: before's)."""
+def judge(prog, start, before, run, old_copy=None, nocopy=False, users=None, write_error=False):
+    """users: the user's files as they were before any run (default: before's); write_error: the
+    case refuses writes only for a while."""
     after = disk_files(run.bench.b)
     found = list(run.outcome)
     found += losses(prog, start, after, old_copy, users_files(before) if users is None else users)
     if not any(kind in ("prompts", "hangs") for kind, _ in found):
-        found += truth(prog, start, before, after, run.status, run.transcript, nocopy)
+        found += truth(prog, start, before, after, run.status, run.transcript, nocopy,
+                       write_error)
     return found, after
 
 
@@ -412,7 +437,11 @@ class Case:
                 bench.rules = fb.error_rules(self.failing_sectors(bench, prog), self.kind,
                                              self.times, reads, self.after_writes)
             run = Run(bench, self.args, self.answers).go()
-            found, after = judge(prog, self.start, before, run, old, "/NOCOPY" in self.args)
+            found, after = judge(prog, self.start, before, run, old, "/NOCOPY" in self.args,
+                                 write_error=self.target is not None and self.kind == "write" and
+                                 self.times > 0)
+            if run.more_answers:
+                found.append(("more_load_answers", "%d" % run.more_answers))
             if self.partly_loaded and after == before:
                 # A program DOS started with a sector missing may run into the zeros where its
                 # code should be: a hang that changed nothing is all it can do about that.

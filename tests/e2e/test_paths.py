@@ -120,7 +120,14 @@ def echoed_row(shot, length):
 def case_run_script_window_has_a_russian_text_font_and_us_keys():
     with db.Bench("window") as bench:
         tmp = bench.folder("tmp")
-        env = child_env(DISPLAY=bench.x.display, TMPDIR=tmp, BUILD=os.path.dirname(db.BUILD_DOS))
+        # The window's sound is wanted (the alarm's bell), and a sound client keeps a runtime
+        # folder: without XDG_RUNTIME_DIR, and on a fresh machine without ~/.config/pulse, it
+        # makes one in TMPDIR (pulse-XXXXXXXX). The child gets a runtime folder of its own, so
+        # the temp folder shows only what the script itself leaves there.
+        runtime = bench.folder("runtime")
+        os.chmod(runtime, 0o700)
+        env = child_env(DISPLAY=bench.x.display, TMPDIR=tmp, XDG_RUNTIME_DIR=runtime,
+                        BUILD=os.path.dirname(db.BUILD_DOS))
         script = subprocess.Popen(["bash", os.path.join(REPO, "scripts", "run-demo.sh")], env=env,
                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                                   start_new_session=True)
