@@ -565,7 +565,7 @@ async function checkFits(s) {
     const page = await s.page.evaluate(() => ({
       scrollWidth: document.documentElement.scrollWidth,
       buttons: [...document.querySelectorAll("#touch-keys button")].map((b) => b.getBoundingClientRect())
-        .map((r) => ({ left: r.left, right: r.right, height: r.height })),
+        .map((r) => ({ left: r.left, right: r.right, height: r.height, bottom: r.bottom + window.scrollY })),
     }));
     const { width, height, deviceScaleFactor } = { ...kPhone, ...viewport };
     const at = width + "x" + height + "@" + deviceScaleFactor;
@@ -573,6 +573,10 @@ async function checkFits(s) {
     expect(page.scrollWidth <= width, "page at " + at + " is " + page.scrollWidth + " wide");
     expect(page.buttons.every((b) => b.left >= 0 && b.right <= width && b.height >= 40),
            "touch buttons at " + at + ": " + JSON.stringify(page.buttons));
+    // A phone on its side: the screen, the field and the buttons within the first screenful.
+    if (height < 500 && width < 1000)
+      expect(page.buttons.every((b) => b.bottom <= height), "touch buttons below the fold at " + at + ": " +
+             JSON.stringify(page.buttons.map((b) => Math.round(b.bottom))));
     // Sharp, as the page shows it: no colour but the emulator's (smoothing would blend them).
     const file = path.join(wb.OUT_DIR, "screen-" + at + ".png");
     const box = await s.page.$eval("#screen", (e) => e.getBoundingClientRect().toJSON());
