@@ -13,7 +13,7 @@ Usage: scripts/test.sh [OPTION]...
 Installs what is missing, checks the formatting, builds build/ with the tests and runs CTest.
 
   -L LABEL, -LE LABEL  only the tests of LABEL, or all but those (CTest's -L, -LE):
-                       e2e (DOSBox), freedos, faults, web, fuzz; the unit tests have no label
+                       unit, e2e (DOSBox), freedos, faults, web, fuzz
   -R REGEX, -E REGEX   only the tests whose name matches REGEX, or all but those
   --emulators N        at most N emulators (DOSBox, QEMU, Chromium) at once, for a smaller or
                        busy machine; TEST_EMULATORS=N does the same. Default: as many as the
