@@ -73,16 +73,18 @@ def header(rows):
         "namespace ExeGuard {",
         "",
         "// What the start-up check found; the driver shows one line for each value.",
-        "enum class Status : int8_t {",
+        "enum class GuardStatus : int8_t {",
     ]
     lines += ["  %s = %d," % (r["name"], r["value"]) for r in rows]
     lines += ["};", "", "constexpr int8_t kLowestStatus = %d;" % rows[0]["value"],
               "constexpr int8_t kHighestStatus = %d;" % rows[-1]["value"], "",
-              "// The line shown for each status."]
-    lines += ['inline constexpr CountedText kLine%s("%s");' % (r["name"], r["russian"]) for r in rows]
-    lines += ["", "// The lines by value, from kLowestStatus up; each points at a length byte and its text.",
+              "// The line shown for each status.",
+              "namespace StatusLine {"]
+    lines += ['inline constexpr CountedText k%s("%s");' % (r["name"], r["russian"]) for r in rows]
+    lines += ["}  // namespace StatusLine", "",
+              "// The lines by value, from kLowestStatus up; each points at a length byte and its text.",
               "inline constexpr const uint8_t* kStatusLines[] = {"]
-    lines += ["    &kLine%s.length," % r["name"] for r in rows]
+    lines += ["    &StatusLine::k%s.length," % r["name"] for r in rows]
     lines += ["};", "", "}  // namespace ExeGuard", ""]
     return "\n".join(lines)
 

@@ -1,6 +1,7 @@
 // The program's entry: the start-up order, graphics set-up, the status report, the main phase.
 #include "common/DosNames.h"
 #include "console/TextConsole.h"
+#include "demo/CommandLine.h"
 #include "demo/EchoLoop.h"
 #include "demo/StatusReport.h"
 #include "demo/Usage.h"
@@ -14,6 +15,8 @@ namespace Demo {
 int16_t GraphDriver;
 int16_t GraphMode;
 int16_t GraphError;
+CommandLine commandLine;
+ExeGuard::GuardStatus guardStatus;
 
 namespace {
 constexpr CountedText kGraphFailure("Ошибка при установке графического режима");
@@ -48,12 +51,14 @@ void EnterGraphics() {
 void ProgramMain() {
   using namespace Demo;
   TextConsole::OpenText();
-  // Before the check: the usage text opens no file, changes nothing and stays in text mode.
-  if (ExeGuard::UsageAsked()) {
+  // The command line once, for both: the usage text comes before the check, opens no file,
+  // changes nothing and stays in text mode.
+  ParseCommandLine(commandLine);
+  if (commandLine.Usage) {
     WriteUsage();
     ProgramExit(0);
   }
-  ExeGuard::GuardStartup();
+  guardStatus = ExeGuard::GuardStartup(commandLine.Guard);
   Graph::SetUpGraphLibrary();
   GraphInput::InstallHighGlyphs();
 
@@ -61,7 +66,7 @@ void ProgramMain() {
   if (GraphError != Graph::kOk) {
     // The check's outcome still reaches the user: a first start installed the protection, or a
     // record could not be written, even though no graphics screen will show it.
-    WriteStatusLine();
+    WriteStatusLine(guardStatus);
     TextConsole::WriteText(kGraphFailure);
     TextConsole::WriteNewLine();
     ProgramExit(0);
@@ -70,7 +75,7 @@ void ProgramMain() {
   // them; the early install stands for a BIOS that leaves it alone.
   GraphInput::InstallHighGlyphs();
 
-  WriteStatusReport();
+  WriteStatusReport(guardStatus);
   EchoLoop();
   Graph::CloseGraph();
 }

@@ -3,7 +3,6 @@
 
 #include "console/TextConsole.h"
 #include "exeguard/ExeGuard.h"
-#include "exeguard/GuardStatusTable.h"
 
 namespace Demo {
 
@@ -15,19 +14,19 @@ constexpr unsigned kStatusCount = sizeof ExeGuard::kStatusLines / sizeof ExeGuar
 
 }  // namespace
 
-void WriteStatusLine() {
+void WriteStatusLine(ExeGuard::GuardStatus status) {
   // A line that the user must read stays on the screen with the status, not in text mode,
   // which the switch to graphics clears at once.
   ExeGuard::WriteCopyNote();
-  unsigned index = static_cast<unsigned>(ExeGuard::GuardStatus - ExeGuard::kLowestStatus);
+  unsigned index = static_cast<unsigned>(static_cast<int8_t>(status) - ExeGuard::kLowestStatus);
   if (index >= kStatusCount) return;
   const uint8_t* message = ExeGuard::kStatusLines[index];
   TextConsole::WriteBytes(message + 1, message[0]);
   TextConsole::WriteNewLine();
 }
 
-void WriteStatusReport() {
-  WriteStatusLine();
+void WriteStatusReport(ExeGuard::GuardStatus status) {
+  WriteStatusLine(status);
   for (uint8_t i = 0; i != kSeparatorLength; ++i) TextConsole::WriteChar('-');
   TextConsole::WriteNewLine();
   TextConsole::WriteNewLine();

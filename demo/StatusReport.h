@@ -1,13 +1,15 @@
 // The status report shown once graphics mode is on.
 #pragma once
 
+#include "exeguard/ExeGuard.h"
+
 namespace Demo {
 
-// The message for ExeGuard::GuardStatus (none for a value without one), the separator line
-// and an empty line.
-void WriteStatusReport();
-// The copy's note, if there is one, and the message for ExeGuard::GuardStatus, each with a
+// The message for the check's status (none for a value without one), the separator line and
+// an empty line.
+void WriteStatusReport(ExeGuard::GuardStatus status);
+// The copy's note, if there is one, and the message for the check's status, each with a
 // newline (no message for a value without one).
-void WriteStatusLine();
+void WriteStatusLine(ExeGuard::GuardStatus status);
 
 }  // namespace Demo

@@ -1,9 +1,9 @@
 // Disinfection: save the infected file as a copy, then put back its header and length.
 #include "common/DosNames.h"
+#include "console/BiosConsole.h"
 #include "console/TextConsole.h"
 #include "exeguard/ExeGuard.h"
 #include "exeguard/GuardInternal.h"
-#include "graphinput/BiosConsole.h"
 
 namespace ExeGuard {
 
@@ -47,7 +47,7 @@ void ReportVirusAtStart() {
   TextConsole::WriteText(kPressKey);
   TextConsole::FlushText();
   // Both halves of an extended key, so nothing is left pending for the line editor.
-  if (BiosConsole::BiosReadKey() == 0) BiosConsole::BiosReadKey();
+  if (BiosConsole::ReadKey() == 0) BiosConsole::ReadKey();
 }
 
 // Puts the stored header and length back. The order is what keeps the program whole whatever
@@ -55,12 +55,12 @@ void ReportVirusAtStart() {
 // the shorter length out first, and a file cut back but still starting with the virus's header
 // no longer runs at all. A cut that never happens leaves the virus's bytes behind a header
 // that no longer loads them.
-bool RestoreProgram(Dos::Handle file) {
+bool RestoreProgram(Dos::Handle file, const GuardRecord& stored) {
   SeekGuardFile(file, 0);
   // The plain StoredHeader is the record's first 28 bytes.
-  if (Dos::WriteFile(file, &LoadedRecord, kHeaderBytes) != kHeaderBytes || !Dos::CommitFile(file))
+  if (Dos::WriteFile(file, &stored, kHeaderBytes) != kHeaderBytes || !Dos::CommitFile(file))
     return false;
-  uint32_t length = static_cast<uint32_t>(LoadedRecord.StoredLength);
+  uint32_t length = stored.StoredLength;
   SeekGuardFile(file, length);
   Dos::WriteFile(file, nullptr, 0);  // a count of 0 cuts the file here
   return Dos::CommitFile(file) && GuardFileSize(file) == length;
@@ -136,7 +136,7 @@ CopyOutcome SaveInfectedCopy(GuardWork& work) {
                                                   : CopyOutcome::KeptUnderTemporaryName;
 }
 
-void Disinfect(GuardWork& work) {
+GuardStatus Disinfect(GuardWork& work) {
   // The repair goes ahead without a copy, for it is safe at every step on its own, and with one
   // kept under its temporary name, which is as whole as one under the copy's own.
   if (!work.Switches.NoCopy) {
@@ -144,25 +144,19 @@ void Disinfect(GuardWork& work) {
     if (!work.Switches.NoAlarm) copyNote = copied;
   }
   uint16_t current = work.FileHead.StoredHeader[kEntrySegmentWord];
-  uint16_t stored = LoadedRecord.StoredHeader[kEntrySegmentWord];
+  uint16_t stored = work.Stored.StoredHeader[kEntrySegmentWord];
   if (current <= stored) {
     // The virus entered at the start of the file, where cutting cannot remove it.
     if (!work.Switches.NoAlarm) ReportVirusAtStart();
-    GuardStatus = StatusVirusAtStart;
-    return;
+    return GuardStatus::StatusVirusAtStart;
   }
   // A file shorter than it was installed cannot be cut back to its old self, and where in it a
   // virus sits nobody can tell.
-  if (GuardFileSize(work.ProgramFile) < static_cast<uint32_t>(LoadedRecord.StoredLength)) {
-    GuardStatus = StatusFileShortened;
-    return;
-  }
-  if (!RestoreProgram(work.ProgramFile))
-    GuardStatus = StatusRepairFailed;
-  else if (work.Switches.NoAlarm || work.Switches.NoQuery)
-    GuardStatus = StatusCuredAutomatically;
-  else
-    GuardStatus = StatusCuredWithConsent;
+  if (GuardFileSize(work.ProgramFile) < work.Stored.StoredLength)
+    return GuardStatus::StatusFileShortened;
+  if (!RestoreProgram(work.ProgramFile, work.Stored)) return GuardStatus::StatusRepairFailed;
+  if (work.Switches.NoAlarm || work.Switches.NoQuery) return GuardStatus::StatusCuredAutomatically;
+  return GuardStatus::StatusCuredWithConsent;
 }
 
 void WriteCopyNote() {

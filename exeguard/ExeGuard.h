@@ -1,37 +1,28 @@
-// The executable's self-protection: the start-up check and its one result, GuardStatus.
+// The executable's self-protection: the start-up check and its one result, a GuardStatus.
 #pragma once
 
 #include <stdint.h>
 
+#include "exeguard/GuardStatusTable.h"
+
 namespace ExeGuard {
-
-// What the start-up check found; the driver shows one message for each value.
-constexpr int8_t StatusClean = 0;
-constexpr int8_t StatusInstalled = 1;
-constexpr int8_t StatusCuredWithConsent = -1;
-constexpr int8_t StatusCuredAutomatically = -2;
-constexpr int8_t StatusBlocked = -3;
-constexpr int8_t StatusVirusAtStart = -4;
-constexpr int8_t StatusRecordWriteError = -5;
-constexpr int8_t StatusRepairFailed = -6;
-constexpr int8_t StatusCheckFailed = -7;
-constexpr int8_t StatusDeclined = -8;
-constexpr int8_t StatusRecordDamaged = -9;
-constexpr int8_t StatusFileShortened = -10;
-
-// Written only while GuardStartup runs; 0 before it.
-extern int8_t GuardStatus;
 
 // The line to show before the status, with a line end: what became of the infected file's copy
 // when it is not under the copy's name (none made, or kept under its temporary one). Nothing
 // otherwise, and nothing under /NOALARM.
 void WriteCopyNote();
 
-// Whether "/?" stands among the parameters, wherever it stands. Reads only the command tail.
-bool UsageAsked();
+// The switches that turn parts of the check off, each 0 or 1; the driver reads them from the
+// command line.
+struct Options {
+  uint8_t NoAnti;   // no check at all
+  uint8_t NoQuery;  // no question: an infection is removed at once
+  uint8_t NoAlarm;  // nothing shown, no question
+  uint8_t NoCopy;   // no copy of the infected file
+};
 
-// Reads the switches, then installs the protection record (first run) or checks the
-// executable against it, asking and disinfecting as the switches say.
-void GuardStartup();
+// Installs the protection record (first run) or checks the executable against it, asking and
+// disinfecting as the options say; returns what it found.
+GuardStatus GuardStartup(const Options& options);
 
 }  // namespace ExeGuard

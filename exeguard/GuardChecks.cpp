@@ -9,6 +9,8 @@ namespace {
 constexpr uint32_t kPageBytes = 512;
 constexpr uint32_t kParagraphBytes = 16;
 constexpr uint32_t kRelocationBytes = 4;  // one segment:offset per entry
+// The farthest position a seek from the start reaches: DOS takes the offset as signed.
+constexpr uint32_t kFarthestPosition = 0x7FFFFFFF;
 
 constexpr unsigned kLastPageWord = Mz::kLastPageBytes / 2;
 constexpr unsigned kPagesWord = Mz::kPages / 2;
@@ -54,9 +56,9 @@ bool PlausibleRecord(const GuardRecord& plain) {
   uint32_t length = DescribedLength(plain);
   uint32_t headerBytes = HeaderBytes(plain);
   uint32_t relocationsEnd = word(kRelocationTableWord) + word(kRelocationsWord) * kRelocationBytes;
-  return word(0) == Mz::kMagicWord && word(kLastPageWord) < kPageBytes && plain.StoredLength > 0 &&
-         length <= uint32_t(plain.StoredLength) && headerBytes >= kHeaderBytes &&
-         headerBytes < length &&
+  return word(0) == Mz::kMagicWord && word(kLastPageWord) < kPageBytes && plain.StoredLength != 0 &&
+         plain.StoredLength <= kFarthestPosition && length <= plain.StoredLength &&
+         headerBytes >= kHeaderBytes && headerBytes < length &&
          (word(kRelocationsWord) == 0 ||
           (word(kRelocationTableWord) >= kHeaderBytes && relocationsEnd <= headerBytes));
 }

@@ -4,18 +4,11 @@
 #include <stdint.h>
 
 #include "common/CountedString.h"
+#include "exeguard/ExeGuard.h"
 #include "exeguard/GuardRecord.h"
 #include "platform/Dos.h"
 
 namespace ExeGuard {
-
-struct GuardSwitches {
-  uint8_t NoAnti;
-  uint8_t NoQuery;
-  uint8_t NoAlarm;
-  uint8_t NoCopy;
-  uint8_t Usage;  // "/?": the driver shows the usage text instead of starting
-};
 
 // The handle of a file whose open failed: DOS never hands it out, so every call on it fails
 // with error 6 and does nothing (a read leaves the buffer, a write moves 0 bytes). Keeping the
@@ -25,9 +18,10 @@ constexpr Dos::Handle kNoFile = 0xFFFF;
 // Alive only while GuardStartup runs.
 struct GuardWork {
   CountedString ProgramPath;
-  GuardSwitches Switches;
+  Options Switches;
   Dos::Handle ProgramFile;
   GuardRecord FileHead;  // the first 35 bytes of the executable as read at this start
+  GuardRecord Stored;    // LoadedRecord with its header unmasked: what a repair puts back
 };
 
 // File helpers; a failed open leaves kNoFile.
@@ -47,14 +41,10 @@ bool RecordPlaceAsBuilt(Dos::Handle file, const GuardRecord& fileHead, uint32_t 
 // bytes must never be written over the program.
 bool PlausibleRecord(const GuardRecord& plain);
 
-// Switches. upper may be text itself.
-void UpperCaseCopy(const CountedString& text, CountedString& upper);
-void ParseGuardSwitches(GuardSwitches& switches);
-
 // The steps of the check, in the order they run.
-void InstallGuard(GuardWork& work);
-void VerifyGuard(GuardWork& work);
-void Disinfect(GuardWork& work);
+GuardStatus InstallGuard(GuardWork& work);
+GuardStatus VerifyGuard(GuardWork& work);
+GuardStatus Disinfect(GuardWork& work);
 void InfectedCopyName(const CountedString& programPath, CountedString& copyName);
 // What became of the infected file's copy.
 enum class CopyOutcome : uint8_t { Saved, NotSaved, KeptUnderTemporaryName };

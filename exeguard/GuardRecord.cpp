@@ -10,6 +10,14 @@ namespace ExeGuard {
 // carries its 35 bytes; in .bss there would be nothing on disk to write the record into.
 GuardRecord LoadedRecord __attribute__((section(".data.guard_record"))) = {};
 
+// Two words right before and right after the record: every sector of the file that holds a
+// byte of the record holds one of them too. A program that DOS loaded with such a sector missing
+// (a read error answered Ignore) sees zeros there, record and mark alike. Volatile: the check
+// must read what the loader brought in, not the value written here.
+volatile uint16_t RecordMarkBefore __attribute__((section(".data.guard_mark_before"))) =
+    kRecordMark;
+volatile uint16_t RecordMarkAfter __attribute__((section(".data.guard_mark_after"))) = kRecordMark;
+
 namespace {
 constexpr uint16_t kPspParagraphs = 0x10;  // the image is loaded right after the PSP
 constexpr uint32_t kParagraphBytes = 16;

@@ -15,7 +15,7 @@ constexpr unsigned kEntrySegmentWord = Mz::kInitialCs / 2;
 
 struct __attribute__((packed)) GuardRecord {
   uint16_t StoredHeader[kHeaderWords];  // each word XOR MaskWord
-  int32_t StoredLength;
+  uint32_t StoredLength;                // a file's length, so never below 0
   uint8_t Installed;
   uint16_t MaskWord;
 };
@@ -24,8 +24,14 @@ static_assert(__builtin_offsetof(GuardRecord, StoredLength) == 28);
 static_assert(__builtin_offsetof(GuardRecord, Installed) == 32);
 static_assert(__builtin_offsetof(GuardRecord, MaskWord) == 33);
 
-// The record as the loader brought it in with the program; unmasked in place by the check.
+// The record as the loader brought it in with the program; nothing writes it after the start.
 extern GuardRecord LoadedRecord;
+
+// The words beside LoadedRecord in the file image, kRecordMark when the loader brought in the
+// sectors that hold the record.
+constexpr uint16_t kRecordMark = 0x5247;  // "GR"
+extern volatile uint16_t RecordMarkBefore;
+extern volatile uint16_t RecordMarkAfter;
 
 // XORs the 14 stored words with the record's own MaskWord: masks a plain header, unmasks a
 // masked one.

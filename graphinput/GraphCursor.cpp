@@ -1,8 +1,8 @@
 // The blinking graphics cursor: an XOR bar put and taken away until a key is waiting.
 #include "graphinput/GraphCursor.h"
 
+#include "console/BiosConsole.h"
 #include "graph/Graph.h"
-#include "graphinput/BiosConsole.h"
 #include "platform/Speaker.h"
 
 namespace GraphInput {
@@ -28,15 +28,15 @@ constexpr uint16_t kWaitMilliseconds = 10;
 
 // The key test comes first, so a waiting key ends the half before the next wait.
 void WaitHalfBlink() {
-  for (uint8_t waits = 0; !BiosConsole::BiosKeyReady() && waits < kWaitsPerHalf; ++waits)
-    BiosConsole::BiosDelay(kWaitMilliseconds);
+  for (uint8_t waits = 0; !BiosConsole::KeyReady() && waits < kWaitsPerHalf; ++waits)
+    BiosConsole::Delay(kWaitMilliseconds);
 }
 
 }  // namespace
 
 void WaitKeyBlinking() {
-  uint8_t column = BiosConsole::BiosCursorColumn();
-  uint8_t row = BiosConsole::BiosCursorRow();
+  uint8_t column = BiosConsole::CursorColumn();
+  uint8_t row = BiosConsole::CursorRow();
   int16_t driver, mode;
   Graph::DetectGraph(driver, mode);
   mode = Graph::GetGraphMode();
@@ -52,7 +52,7 @@ void WaitKeyBlinking() {
     Speaker::SpeakerOff();
     Graph::PutImage(x, y, image, size, Graph::kXorPut);
     WaitHalfBlink();
-  } while (!BiosConsole::BiosKeyReady());
+  } while (!BiosConsole::KeyReady());
 }
 
 }  // namespace GraphInput

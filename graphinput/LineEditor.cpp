@@ -1,8 +1,8 @@
 // The line editor: one row of text edited in place under the blinking cursor.
 #include "graphinput/LineEditor.h"
 
+#include "console/BiosConsole.h"
 #include "console/TextConsole.h"
-#include "graphinput/BiosConsole.h"
 #include "graphinput/GraphCursor.h"
 #include "platform/Bios.h"
 #include "platform/Speaker.h"
@@ -63,7 +63,7 @@ uint16_t ColumnOf(uint8_t count) {
 // then blanks up to `oldEnd`, the column where the line ended before the change.
 void DrawFrom(uint8_t from, uint16_t oldEnd) {
   uint16_t column = ColumnOf(from);
-  BiosConsole::BiosSetCursor(uint8_t(column), row);
+  BiosConsole::SetCursor(uint8_t(column), row);
   for (uint8_t i = from; i < text->length; ++i) {
     uint8_t c = text->chars[i];
     uint8_t cells = Cells(c, column);
@@ -151,8 +151,8 @@ void Character(uint8_t c) {
 
 void ReadLine(CountedString& line, uint8_t& escPressed) {
   text = &line;
-  startColumn = BiosConsole::BiosCursorColumn();
-  row = BiosConsole::BiosCursorRow();
+  startColumn = BiosConsole::CursorColumn();
+  row = BiosConsole::CursorRow();
   position = 0;
   uint8_t videoMode;
   Bios::GetVideoMode(videoMode, lastColumn);
@@ -160,8 +160,8 @@ void ReadLine(CountedString& line, uint8_t& escPressed) {
   escPressed = 0;
   for (;;) {
     WaitKeyBlinking();
-    uint8_t c = BiosConsole::BiosReadKey();
-    uint8_t scan = c == kExtended ? BiosConsole::BiosReadKey() : 0;
+    uint8_t c = BiosConsole::ReadKey();
+    uint8_t scan = c == kExtended ? BiosConsole::ReadKey() : 0;
     if (c == kEnter) {
       TextConsole::WriteNewLine();
       return;
@@ -177,7 +177,7 @@ void ReadLine(CountedString& line, uint8_t& escPressed) {
     } else {
       Character(c);
     }
-    BiosConsole::BiosSetCursor(uint8_t(ColumnOf(position)), row);
+    BiosConsole::SetCursor(uint8_t(ColumnOf(position)), row);
   }
 }
 

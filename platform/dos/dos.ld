@@ -42,10 +42,13 @@ SECTIONS
   .data 0 : AT(HEADER_SIZE + SIZEOF(.text))
   {
     /* Written into the executable on disk at first start: it must be file bytes. DEMO.EXE
-       checks that it is there (demo/demo.ld); other programs have none. */
+       checks that it is there (demo/demo.ld); other programs have none. The two marks beside
+       it share the file's sectors with its bytes (exeguard/GuardRecord.cpp). */
+    KEEP(*(.data.guard_mark_before))
     GUARD_RECORD_START = .;
     KEEP(*(.data.guard_record))
     GUARD_RECORD_END = .;
+    KEEP(*(.data.guard_mark_after))
     *(.rodata .rodata.*)
     *(.data .data.*)
   }

@@ -9,16 +9,19 @@
 #include "FuzzMachine.h"
 #include "FuzzMemory.h"
 #include "FuzzText.h"
-#include "exeguard/ExeGuard.h"
-#include "exeguard/GuardInternal.h"
+#include "demo/CommandLine.h"
 #include "platform/Runtime.h"
 
 namespace {
 
 constexpr uint16_t kTailLength = 0x80, kTailBytes = 0x81, kPspEnd = 0x100;
 
-ExeGuard::GuardSwitches Model(const std::string& tail) {
-  ExeGuard::GuardSwitches flags{};
+struct Flags {
+  uint8_t NoAnti, NoQuery, NoAlarm, NoCopy, Usage;
+};
+
+Flags Model(const std::string& tail) {
+  Flags flags{};
   const auto separator = [](char c) { return uint8_t(c) <= ' '; };
   for (auto at = tail.begin(); at != tail.end();) {
     const auto end = std::find_if(at, tail.end(), separator);
@@ -56,12 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Runtime::CommandTail(read);
   FUZZ_CHECK(std::string(read.chars, read.chars + read.length) == tail);
 
-  const ExeGuard::GuardSwitches expected = Model(tail);
-  ExeGuard::GuardSwitches flags;
-  ExeGuard::ParseGuardSwitches(flags);
-  FUZZ_CHECK(flags.NoAnti == expected.NoAnti && flags.NoQuery == expected.NoQuery &&
-             flags.NoAlarm == expected.NoAlarm && flags.NoCopy == expected.NoCopy &&
-             flags.Usage == expected.Usage);
-  FUZZ_CHECK(ExeGuard::UsageAsked() == (expected.Usage != 0));
+  const Flags expected = Model(tail);
+  Demo::CommandLine line;
+  Demo::ParseCommandLine(line);
+  FUZZ_CHECK(line.Guard.NoAnti == expected.NoAnti && line.Guard.NoQuery == expected.NoQuery &&
+             line.Guard.NoAlarm == expected.NoAlarm && line.Guard.NoCopy == expected.NoCopy &&
+             line.Usage == expected.Usage);
   return 0;
 }

@@ -37,6 +37,8 @@
 namespace {
 
 using ExeGuard::GuardRecord;
+using ExeGuard::GuardStatus;
+using enum ExeGuard::GuardStatus;
 
 // Input:
 //   0      bits 0-1: the start (0 first start, 1 installed and clean, 2 an appending virus,
@@ -126,7 +128,7 @@ Bytes MakeProgram() {
 GuardRecord RecordFor(const Bytes& file, uint16_t mask) {
   GuardRecord record;
   for (unsigned i = 0; i < 14; ++i) record.StoredHeader[i] = WordAt(file, 2 * i) ^ mask;
-  record.StoredLength = int32_t(file.size());
+  record.StoredLength = uint32_t(file.size());
   record.Installed = 1;
   record.MaskWord = mask;
   return record;
@@ -147,12 +149,12 @@ void InfectProgram(Bytes& file, bool appending, uint32_t bodySize) {
 
 // An MZ header this file could have had: its own load image no longer than the stored length,
 // which is no longer than the file, and a header of at least the fixed 28 bytes inside it.
-bool Plausible(const Bytes& header, int32_t storedLength, size_t fileSize) {
+bool Plausible(const Bytes& header, uint32_t storedLength, size_t fileSize) {
   const uint32_t pages = WordAt(header, Mz::kPages), last = WordAt(header, Mz::kLastPageBytes);
   const uint32_t length = pages == 0 ? 0 : pages * 512 - (last == 0 ? 0 : 512 - last);
   const uint32_t headerBytes = uint32_t(WordAt(header, Mz::kHeaderParagraphs)) * 16;
-  return WordAt(header, 0) == Mz::kMagicWord && last < 512 && storedLength > 0 &&
-         uint32_t(storedLength) <= fileSize && length <= uint32_t(storedLength) &&
+  return WordAt(header, 0) == Mz::kMagicWord && last < 512 && storedLength != 0 &&
+         storedLength <= fileSize && length <= storedLength &&
          headerBytes >= Mz::kFixedHeaderBytes && headerBytes < length;
 }
 
@@ -197,14 +199,14 @@ bool WholeRecordAt(const Bytes& now, const Before& before, uint32_t place) {
   memcpy(&record, now.data() + place, sizeof record);
   for (unsigned i = 0; i < 14; ++i)
     if ((record.StoredHeader[i] ^ record.MaskWord) != WordAt(before.program, 2 * i)) return false;
-  return record.StoredLength == int32_t(before.program.size()) && record.Installed == 1 &&
+  return record.StoredLength == before.program.size() && record.Installed == 1 &&
          record.MaskWord != 0xFFFF;
 }
 
 // The program as a disk may hold it at any moment of the check.
 bool ProgramAllowed(const Bytes& now, const Before& before) {
   const Bytes& old = before.program;
-  const int32_t stored = before.loaded.StoredLength;  // the length is kept unmasked
+  const uint32_t stored = before.loaded.StoredLength;  // the length is kept unmasked
   const bool restorable = !before.firstStart && Plausible(before.plainHeader, stored, old.size());
   if (now.size() != old.size() && !(restorable && now.size() == size_t(stored))) return false;
   const uint32_t place = RecordPlace(old);
@@ -292,16 +294,10 @@ bool NamesOnlyOurFiles(const std::string& call, const Before& before) {
   return true;
 }
 
-void PutCommandTail(Fake::Machine& m, uint8_t switches) {
-  std::string tail;
-  const char* names[] = {" /NOQUERY", " /noalarm", " /NoCopy", " /NOANTI"};
-  for (unsigned i = 0; i < 4; ++i)
-    if ((switches >> i) & 1) tail += names[i];
-  const uint32_t psp = FuzzMemory::Linear(m.pspSegment, 0);
-  m.memory[psp + 0x80] = uint8_t(tail.size());
-  std::copy(tail.begin(), tail.end(), m.memory.begin() + psp + 0x81);
-  m.memory[psp + 0x81 + tail.size()] = '\r';
-  FuzzMemory::Allow(psp + 0x80, psp + 0x100);
+// The options the driver hands over for the switches of the input (byte 0, bits 2-5).
+ExeGuard::Options OptionsOf(uint8_t switches) {
+  return ExeGuard::Options{uint8_t((switches >> 3) & 1), uint8_t(switches & 1),
+                           uint8_t((switches >> 1) & 1), uint8_t((switches >> 2) & 1)};
 }
 
 void PutEnvironment(Fake::Machine& m, const std::string& program) {
@@ -331,14 +327,12 @@ void CheckNextStart(Fake::Machine& m, const std::string& program, uint32_t place
   m.maxReadCount = m.maxWriteCount = 0xFFFF;
   m.diskFree = -1;
   m.stdinBytes = "n\r\n";
-  PutCommandTail(m, 0);
   const Bytes installed = m.files[program].bytes;
   memcpy(&ExeGuard::LoadedRecord, installed.data() + place, sizeof(GuardRecord));
-  ExeGuard::GuardStatus = 0;
   TextConsole::OpenText();
-  ExeGuard::GuardStartup();
+  const GuardStatus status = ExeGuard::GuardStartup(ExeGuard::Options{});
   TextConsole::CloseText();
-  FUZZ_CHECK(ExeGuard::GuardStatus == ExeGuard::StatusClean);
+  FUZZ_CHECK(status == StatusClean);
   FUZZ_CHECK(m.files[program].bytes == installed && m.handles.empty());
 }
 
@@ -367,7 +361,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   Fake::Machine& m = FreshMachine({});
   FuzzMemory::AllowNothing();
-  PutCommandTail(m, switches);
   const Names& names = kNames[data[18] & 3];
   PutEnvironment(m, names.program);
   if (data[18] & 4) m.dosMajor = 2;
@@ -402,18 +395,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (unsigned i = 0; i < 14; ++i)
     SetWord(before.plainHeader, 2 * i, loaded.StoredHeader[i] ^ loaded.MaskWord);
   ExeGuard::LoadedRecord = loaded;
-  ExeGuard::GuardStatus = 0;
   TextConsole::OpenText();
-  ExeGuard::GuardStartup();
+  const GuardStatus status = ExeGuard::GuardStartup(OptionsOf(switches));
   const size_t checkOutput = m.stdoutBytes.size();
   ExeGuard::WriteCopyNote();  // as the driver shows it, with the status
   TextConsole::CloseText();
   const std::string note = m.stdoutBytes.substr(checkOutput);
 
-  const int8_t status = ExeGuard::GuardStatus;
-  FUZZ_CHECK(status >= ExeGuard::StatusFileShortened && status <= ExeGuard::StatusInstalled);
+  FUZZ_CHECK(int8_t(status) >= ExeGuard::kLowestStatus &&
+             int8_t(status) <= ExeGuard::kHighestStatus);
+  // The loaded record is the program's data as it came in: the check never writes it.
+  FUZZ_CHECK(memcmp(&ExeGuard::LoadedRecord, &loaded, sizeof loaded) == 0);
   FUZZ_CHECK(m.handles.empty() && m.blocks.empty());
-  if (noAnti) FUZZ_CHECK(status == ExeGuard::StatusBlocked && m.fileCalls.empty());
+  if (noAnti) FUZZ_CHECK(status == StatusBlocked && m.fileCalls.empty());
   for (const std::string& call : m.fileCalls) FUZZ_CHECK(NamesOnlyOurFiles(call, before));
   // From the first call that names the copy (the delete of an earlier one, or the rename onto
   // it) a whole copy stands in every state: it was whole before the earlier one was touched, and
@@ -439,32 +433,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       now.size() >= Mz::kFixedHeaderBytes &&
       std::equal(before.plainHeader.begin(), before.plainHeader.end(), now.begin());
   switch (status) {
-    case ExeGuard::StatusInstalled:
+    case StatusInstalled:
       FUZZ_CHECK(WholeRecordAt(now, before, RecordPlace(program)));
       break;
-    case ExeGuard::StatusCuredWithConsent:
-    case ExeGuard::StatusCuredAutomatically:
+    case StatusCuredWithConsent:
+    case StatusCuredAutomatically:
       FUZZ_CHECK(headerStored && now.size() == size_t(loaded.StoredLength));
       break;
-    case ExeGuard::StatusClean:
+    case StatusClean:
       FUZZ_CHECK(headerStored && now == program);
       break;
-    case ExeGuard::StatusBlocked:
-    case ExeGuard::StatusVirusAtStart:
-    case ExeGuard::StatusCheckFailed:
-    case ExeGuard::StatusDeclined:
-    case ExeGuard::StatusRecordDamaged:
-    case ExeGuard::StatusFileShortened:
+    case StatusBlocked:
+    case StatusVirusAtStart:
+    case StatusCheckFailed:
+    case StatusDeclined:
+    case StatusRecordDamaged:
+    case StatusFileShortened:
       FUZZ_CHECK(now == program);
       break;
+    case StatusRecordWriteError:
+    case StatusRepairFailed:
+      break;  // what the disk may hold then: FilesAllowed above
   }
-  const bool cured =
-      status == ExeGuard::StatusCuredWithConsent || status == ExeGuard::StatusCuredAutomatically;
+  const bool cured = status == StatusCuredWithConsent || status == StatusCuredAutomatically;
   // Where the repair ran with a copy asked for and its texts shown, the line about the copy
   // says where it is.
-  const bool repairRan = cured || status == ExeGuard::StatusVirusAtStart ||
-                         status == ExeGuard::StatusRepairFailed ||
-                         status == ExeGuard::StatusFileShortened;
+  const bool repairRan = cured || status == StatusVirusAtStart || status == StatusRepairFailed ||
+                         status == StatusFileShortened;
   if (repairRan && !(switches & 0x06) && names.copy != names.program) {
     const auto copy = m.files.find(names.copy);
     if (copy != m.files.end() && copy->second.bytes == program) {
@@ -482,9 +477,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint32_t place = RecordPlace(now);
   // A cure promises the program as installed: the record it carries now is the one the check
   // was given, unless the input made the two differ.
-  if (status == ExeGuard::StatusInstalled ||
-      (cured && place + sizeof(GuardRecord) <= now.size() &&
-       memcmp(now.data() + place, &loaded, sizeof loaded) == 0))
+  if (status == StatusInstalled || (cured && place + sizeof(GuardRecord) <= now.size() &&
+                                    memcmp(now.data() + place, &loaded, sizeof loaded) == 0))
     CheckNextStart(m, names.program, place);
   return 0;
 }

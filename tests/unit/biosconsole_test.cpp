@@ -1,5 +1,5 @@
 // The BIOS console: the two halves of an extended key, the delay's registers, 1-based cursors.
-#include "graphinput/BiosConsole.h"
+#include "console/BiosConsole.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ class Bios : public ::testing::Test {
   void SetUp() override {
     // A scan code left pending by an earlier test would come out first.
     Fake::Reset();
-    while (BiosKeyReady()) BiosReadKey();
+    while (KeyReady()) ReadKey();
     Fake::Reset();
   }
 };
@@ -26,15 +26,15 @@ class Bios : public ::testing::Test {
 TEST_F(Bios, AnExtendedKeyComesInTwoHalves) {
   Fake::TypeKey(Fake::Extended(0x4B));  // Left arrow
   Fake::TypeKey('z');
-  EXPECT_EQ(BiosReadKey(), 0);
+  EXPECT_EQ(ReadKey(), 0);
   int statusCalls = machine().keyStatusCalls;
-  EXPECT_EQ(BiosKeyReady(), 1);
+  EXPECT_EQ(KeyReady(), 1);
   EXPECT_EQ(machine().keyStatusCalls, statusCalls)
       << "the pending half is reported without the BIOS";
-  EXPECT_EQ(BiosReadKey(), 0x4B);
+  EXPECT_EQ(ReadKey(), 0x4B);
   EXPECT_EQ(machine().keyReads, 1) << "the second half does not touch the BIOS";
-  EXPECT_EQ(BiosReadKey(), 'z');
-  EXPECT_EQ(BiosKeyReady(), 0);
+  EXPECT_EQ(ReadKey(), 'z');
+  EXPECT_EQ(KeyReady(), 0);
 }
 
 TEST_F(Bios, OrdinaryAndZeroKeysComeInOne) {
@@ -50,17 +50,17 @@ TEST_F(Bios, OrdinaryAndZeroKeysComeInOne) {
   };
   for (const Case& c : cases) {
     Fake::TypeKey(c.word);
-    EXPECT_EQ(BiosReadKey(), c.result) << std::hex << c.word;
-    EXPECT_EQ(BiosKeyReady(), 0) << std::hex << c.word << ": nothing left pending";
+    EXPECT_EQ(ReadKey(), c.result) << std::hex << c.word;
+    EXPECT_EQ(KeyReady(), 0) << std::hex << c.word << ": nothing left pending";
   }
 }
 
 TEST_F(Bios, KeyReadyLeavesTheKeyInTheBuffer) {
-  EXPECT_EQ(BiosKeyReady(), 0);
+  EXPECT_EQ(KeyReady(), 0);
   Fake::TypeKey('k');
-  EXPECT_EQ(BiosKeyReady(), 1);
-  EXPECT_EQ(BiosKeyReady(), 1);
-  EXPECT_EQ(BiosReadKey(), 'k');
+  EXPECT_EQ(KeyReady(), 1);
+  EXPECT_EQ(KeyReady(), 1);
+  EXPECT_EQ(ReadKey(), 'k');
 }
 
 TEST_F(Bios, DelayAsksForMicrosecondsInCxDx) {
@@ -76,7 +76,7 @@ TEST_F(Bios, DelayAsksForMicrosecondsInCxDx) {
   };
   for (const Case& c : cases) {
     Fake::Reset();
-    BiosDelay(c.ms);
+    Delay(c.ms);
     EXPECT_EQ(machine().waits, c.waits) << c.ms << " ms";
   }
 }
@@ -89,16 +89,16 @@ TEST_F(Bios, CursorPositionsAreOneBased) {
       {200, 30, 199, 29},
   };
   for (const Case& c : cases) {
-    BiosSetCursor(c.column, c.row);
+    SetCursor(c.column, c.row);
     EXPECT_EQ(machine().cursorColumn, c.biosColumn) << int(c.column) << "," << int(c.row);
     EXPECT_EQ(machine().cursorRow, c.biosRow) << int(c.column) << "," << int(c.row);
-    EXPECT_EQ(BiosCursorColumn(), c.column);
-    EXPECT_EQ(BiosCursorRow(), c.row);
+    EXPECT_EQ(CursorColumn(), c.column);
+    EXPECT_EQ(CursorRow(), c.row);
   }
   machine().cursorColumn = 9;
   machine().cursorRow = 4;
-  EXPECT_EQ(BiosCursorColumn(), 10);
-  EXPECT_EQ(BiosCursorRow(), 5);
+  EXPECT_EQ(CursorColumn(), 10);
+  EXPECT_EQ(CursorRow(), 5);
 }
 
 }  // namespace

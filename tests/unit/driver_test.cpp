@@ -51,8 +51,7 @@ TEST(StatusReport, EveryStatusHasItsMessageAndOthersNone) {
     SCOPED_TRACE(status);
     Fake::Reset();
     TextConsole::OpenText();
-    ExeGuard::GuardStatus = static_cast<int8_t>(status);
-    Demo::WriteStatusReport();
+    Demo::WriteStatusReport(static_cast<ExeGuard::GuardStatus>(status));
     std::string line = message.empty() ? "" : message + "\r\n";
     EXPECT_EQ(Fake::machine().stdoutBytes, line + kSeparator + "\r\n\r\n");
   }

@@ -1,6 +1,6 @@
 // Disinfection: the saved copy, the repair, the virus-at-the-start report and the copy's pieces.
+#include "console/BiosConsole.h"
 #include "exeguard_fixture.h"
-#include "graphinput/BiosConsole.h"
 #include "test_text.h"
 
 namespace {
@@ -17,10 +17,9 @@ using Repair = GuardTest;
 // the machine as it stands (which the trial leaves as it was).
 int FindCall(const std::string& call, const std::string& tail = " /NOQUERY") {
   const Fake::Machine saved = M();
-  M().commandTail = tail;
   LoadProgram();
   TextConsole::OpenText();
-  GuardStartup();
+  GuardStartup(OptionsOf(tail));
   TextConsole::CloseText();
   const std::vector<std::string> calls = M().fileCalls;
   M() = saved;
@@ -264,7 +263,7 @@ TEST_F(VirusAtStart, TakesAnExtendedKeyWhole) {
   Fake::TypeKey(Fake::Extended(0x3B));  // F1
   EXPECT_EQ(Start(" /NOQUERY"), StatusVirusAtStart);
   EXPECT_EQ(M().keyReads, 1);
-  EXPECT_EQ(BiosConsole::BiosKeyReady(), 0) << "no scan code left pending for the line editor";
+  EXPECT_EQ(BiosConsole::KeyReady(), 0) << "no scan code left pending for the line editor";
 }
 
 TEST_F(VirusAtStart, NoAlarmShowsNothingAndWaitsForNothing) {
@@ -437,7 +436,7 @@ TEST_F(RepairFaults, AnyOneFailedCallLeavesAWholeProgramAndATrueStatus) {
         SetUp();
         Arrange(3000, usersFile);
         M().failCall = static_cast<int>(i);
-        int8_t status = Start(tail);
+        const GuardStatus status = Start(tail);
         SCOPED_TRACE(std::string(tail) + (usersFile ? ", the user's DEMO.$$$" : "") +
                      ", failing call " + std::to_string(i) + ": " + M().fileCalls[i]);
         EXPECT_TRUE(Whole(ProgramBytes()));

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <stdint.h>
 
+#include <cctype>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,8 @@
 #include "tools/Infect.h"
 
 namespace GuardFixture {
+
+using enum ExeGuard::GuardStatus;
 
 // The infector reads the record by these places; the record is the guard's.
 static_assert(sizeof(ExeGuard::GuardRecord) == Infect::kRecordBytes);
@@ -110,6 +114,22 @@ inline std::vector<uint8_t> Header(const std::vector<uint8_t>& bytes) {
   return std::vector<uint8_t>(bytes.begin(), bytes.begin() + Mz::kFixedHeaderBytes);
 }
 
+// The check's options as the driver reads them from a command tail of whole, blank-separated
+// switches in any letter case (the driver's own reading is tested with the driver).
+inline ExeGuard::Options OptionsOf(const std::string& tail) {
+  ExeGuard::Options options{};
+  std::istringstream words(tail);
+  std::string word;
+  while (words >> word) {
+    for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (word == "/NOANTI") options.NoAnti = 1;
+    if (word == "/NOQUERY") options.NoQuery = 1;
+    if (word == "/NOALARM") options.NoAlarm = 1;
+    if (word == "/NOCOPY") options.NoCopy = 1;
+  }
+  return options;
+}
+
 // Fresh machine, program file as built, globals as the run-time leaves them.
 class GuardTest : public ::testing::Test {
  protected:
@@ -121,19 +141,22 @@ class GuardTest : public ::testing::Test {
     M().programPath = kProgram;
     M().files[kProgram].bytes = MakeProgram();
     ExeGuard::LoadedRecord = {};
-    ExeGuard::GuardStatus = 0;
+    ExeGuard::RecordMarkBefore = ExeGuard::kRecordMark;
+    ExeGuard::RecordMarkAfter = ExeGuard::kRecordMark;
     TextConsole::OpenText();
   }
 
   // One program start: the loader brings the record in, then the check runs.
-  int Start(const std::string& tail = "", bool load = true) {
+  ExeGuard::GuardStatus Start(const std::string& tail = "", bool load = true) {
     if (load) LoadProgram();
-    M().commandTail = tail;
-    ExeGuard::GuardStartup();
+    const ExeGuard::GuardRecord loaded = ExeGuard::LoadedRecord;
+    const ExeGuard::GuardStatus status = ExeGuard::GuardStartup(OptionsOf(tail));
+    EXPECT_EQ(std::memcmp(&loaded, &ExeGuard::LoadedRecord, sizeof loaded), 0)
+        << "the loaded record was written";
     TextConsole::CloseText();
     EXPECT_TRUE(M().handles.empty()) << "a file was left open";
     EXPECT_TRUE(M().blocks.empty()) << "a heap block was left taken";
-    return ExeGuard::GuardStatus;
+    return status;
   }
 
   // What the driver shows of the copy before the status line ("" for nothing).
@@ -147,11 +170,10 @@ class GuardTest : public ::testing::Test {
 
   // The first start of the program as built, which installs the record.
   void Install() {
-    ASSERT_EQ(Start(), ExeGuard::StatusInstalled);
+    ASSERT_EQ(Start(), StatusInstalled);
     installed_ = ProgramBytes();
     M().stdoutBytes.clear();
     M().writeCounts.clear();
-    ExeGuard::GuardStatus = 0;
   }
 
   std::vector<uint8_t> installed_;

@@ -1,4 +1,4 @@
-// The protection record's masking and position, the switches and the copy's name.
+// The protection record's masking and position, and the copy's name.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,89 +7,13 @@
 
 #include "exeguard/GuardInternal.h"
 #include "exeguard/GuardRecord.h"
+#include "fields/Float48.h"
 #include "platform/host/FakeMachine.h"
 #include "test_text.h"
 
 namespace {
 
 using namespace ExeGuard;
-
-TEST(UpperCaseCopy, RaisesOnlyLatinSmallLetters) {
-  struct Case {
-    std::string in, out;
-  } cases[] = {
-      {"", ""},
-      {"/noanti", "/NOANTI"},
-      {"MiXeD az", "MIXED AZ"},
-      {"`{@[", "`{@["},                // the neighbours of a-z and A-Z
-      {"абв эюя АБВ", "абв эюя АБВ"},  // CP866 letters stay as they are
-      {std::string("\x80\xE0\xFF\x7F", 4), std::string("\x80\xE0\xFF\x7F", 4)},
-  };
-  for (const Case& c : cases) {
-    CountedString upper;
-    UpperCaseCopy(Counted(c.in), upper);
-    EXPECT_EQ(Text(upper), c.out) << "input " << c.in;
-  }
-  CountedString same = Counted("in place /nocopy");
-  UpperCaseCopy(same, same);
-  EXPECT_EQ(Text(same), "IN PLACE /NOCOPY");
-}
-
-TEST(UpperCaseCopy, KeepsAllOf255Bytes) {
-  CountedString text = Counted(std::string(255, 'q'));
-  CountedString upper;
-  UpperCaseCopy(text, upper);
-  EXPECT_EQ(Text(upper), std::string(255, 'Q'));
-}
-
-TEST(ParseGuardSwitches, RecognisesWholeParametersInAnyCase) {
-  struct Case {
-    std::string tail;
-    uint8_t anti, query, alarm, copy;
-  } cases[] = {
-      {"", 0, 0, 0, 0},
-      {"   ", 0, 0, 0, 0},
-      {"/noanti", 1, 0, 0, 0},
-      {" /NoAnti", 1, 0, 0, 0},
-      {" /NOANTI", 1, 0, 0, 0},
-      {" /NOANTI,", 0, 0, 0, 0},
-      {" NOANTI", 0, 0, 0, 0},
-      {" -NOANTI", 0, 0, 0, 0},
-      {" /NOANTIX", 0, 0, 0, 0},
-      {" /NOANT", 0, 0, 0, 0},
-      {" /NOANTI/NOCOPY", 0, 0, 0, 0},
-      {" \"/NOANTI\"", 0, 0, 0, 0},  // no quoting
-      {" /noquery", 0, 1, 0, 0},
-      {" /noalarm", 0, 0, 1, 0},
-      {" /nocopy", 0, 0, 0, 1},
-      {" /NOCOPY x /nocopy", 0, 0, 0, 1},
-      {" file.txt /NOQUERY 123 /NoAlarm", 0, 1, 1, 0},
-      {"\t/NOALARM\t/NOCOPY\t", 0, 0, 1, 1},
-      {"\x01/NOQUERY\x1F/NOANTI\r", 1, 1, 0, 0},  // every control byte separates
-      {" /NOC\x7FPY /NOCOPY\xFF", 0, 0, 0, 0},    // DEL and FFh belong to the parameter
-      {" /NOАNTI", 0, 0, 0, 0},                   // a Cyrillic А is not an A
-      {" /noanti /noquery /noalarm /nocopy", 1, 1, 1, 1},
-      {" /? /NOCOPY", 0, 0, 0, 1},  // the usage switch sets none of the four
-  };
-  for (const Case& c : cases) {
-    Fake::Reset();
-    Fake::machine().commandTail = c.tail;
-    GuardSwitches s{1, 1, 1, 1, 1};
-    ParseGuardSwitches(s);
-    EXPECT_EQ(s.NoAnti, c.anti) << "tail [" << c.tail << "]";
-    EXPECT_EQ(s.NoQuery, c.query) << "tail [" << c.tail << "]";
-    EXPECT_EQ(s.NoAlarm, c.alarm) << "tail [" << c.tail << "]";
-    EXPECT_EQ(s.NoCopy, c.copy) << "tail [" << c.tail << "]";
-  }
-}
-
-TEST(ParseGuardSwitches, ReadsALongTailToItsLastByte) {
-  Fake::Reset();
-  Fake::machine().commandTail = std::string(119, ' ') + "/NOCOPY";  // 126 bytes
-  GuardSwitches s{};
-  ParseGuardSwitches(s);
-  EXPECT_EQ(s.NoCopy, 1);
-}
 
 // The record goes to and from the file as its raw bytes: they must be the file's encoding, the
 // fields in order without gaps, every word low byte first.
@@ -159,22 +83,28 @@ TEST(RecordFileOffset, FindsTheRecordWhereverDosLoadedTheProgram) {
   }
 }
 
-TEST(RecordFileOffset, MultipliesEveryParagraphDistanceExactly) {
-  struct Case {
-    uint16_t dsDistance, header;
-    uint32_t expected;
-  } cases[] = {
-      {0x0000, 0x0000, 0x00000 + 0x20}, {0x0000, 0x0002, 0x00020 + 0x20},
-      {0x0FFF, 0x0001, 0x10000 + 0x20}, {0xFFFE, 0x0001, 0xFFFF0 + 0x20},  // the largest p
-      {0xFFFF, 0x0001, 0x00000 + 0x20},                                    // p wraps to 0
-  };
-  for (const Case& c : cases) {
-    Fake::Reset();
-    Fake::machine().dataObjects[0x0020] = &LoadedRecord;
-    Fake::machine().pspSegment = 0x0100;
-    Fake::machine().dataSegment = static_cast<uint16_t>(0x0110 + c.dsDistance);
-    EXPECT_EQ(RecordFileOffset(c.header), c.expected)
-        << std::hex << c.dsDistance << "+" << c.header;
+// The offset is computed in integers; the record's place is specified as the paragraph distance
+// converted to a Float48, multiplied by 16.0 and rounded to the nearest. Both give the same bits
+// for every distance there is, the wrap of the 16-bit sum past FFFFh among them.
+TEST(RecordFileOffset, EqualsTheFloat48ProductForEveryParagraphDistance) {
+  const Float48 sixteen = {{0x85, 0, 0, 0, 0, 0}};  // 1.0 x 2^(133 - 129)
+  constexpr uint16_t kRecordDataOffset = 0x0020, kHeaderParagraphs = 2, kPsp = 0x0100;
+  Fake::Reset();
+  Fake::machine().dataObjects[kRecordDataOffset] = &LoadedRecord;
+  Fake::machine().pspSegment = kPsp;
+  for (uint32_t p = 0; p <= 0xFFFF; ++p) {
+    // DS - PSP - 10h + header = p, modulo 10000h.
+    Fake::machine().dataSegment = static_cast<uint16_t>(p + kPsp + 0x10 - kHeaderParagraphs);
+    Float48 bytes;
+    Fields::Float48FromInteger(static_cast<int32_t>(p), bytes);
+    bool overflow = false;
+    Fields::Float48Multiply(bytes, sixteen, bytes, overflow);
+    int32_t product;
+    Fields::Float48Round(bytes, product);
+    ASSERT_FALSE(overflow);
+    ASSERT_EQ(RecordFileOffset(kHeaderParagraphs),
+              static_cast<uint32_t>(product) + kRecordDataOffset)
+        << "paragraph distance " << std::hex << p;
   }
 }
 

@@ -213,7 +213,7 @@ TEST_F(Verify, NoQueryAndNoAlarmAskNothing) {
     void (*infect)();
     const char* tail;
     uint16_t key;  // typed before the start (0: none)
-    int status;
+    GuardStatus status;
     std::string shown;  // standard output, or its beginning (whole = false)
     bool whole;
     int keyReads;
@@ -396,6 +396,25 @@ TEST_F(Installation, OnlyOverARecordPlaceThatIsStillAsBuilt) {
   }
 }
 
+// DOS loaded the program with the record's sector missing (a read error answered Ignore): the
+// record and the marks beside it are zeros, and DOS keeps that sector's zeros in its buffers, so
+// even the record's place in the file would read as never installed. Nothing is touched.
+TEST_F(Installation, AProgramLoadedWithoutItsRecordSectorTouchesNothing) {
+  for (bool infected : {false, true}) {
+    SCOPED_TRACE(infected ? "infected" : "installed");
+    SetUp();
+    Install();
+    if (infected) InfectAppending();
+    std::vector<uint8_t> before = ProgramBytes();
+    ExeGuard::LoadedRecord = {};
+    ExeGuard::RecordMarkAfter = 0;
+    M().fileCalls.clear();
+    EXPECT_EQ(Start(" /NOQUERY", false), StatusCheckFailed);
+    EXPECT_EQ(ProgramBytes(), before);
+    EXPECT_TRUE(M().fileCalls.empty()) << M().fileCalls.front();
+  }
+}
+
 TEST_F(Installation, AnInfectedFileWhoseRecordLoadedAsZerosIsNotTakenAsNew) {
   Install();
   InfectAppending();
@@ -421,7 +440,7 @@ TEST_F(Verify, ADamagedRecordIsReportedAndNeverRestored) {
       {"a last page of 512 bytes", [](GuardRecord& r) { r.StoredHeader[1] = 512; }},
       {"pages beyond the stored length", [](GuardRecord& r) { r.StoredHeader[2] += 1; }},
       {"no stored length", [](GuardRecord& r) { r.StoredLength = 0; }},
-      {"a negative stored length", [](GuardRecord& r) { r.StoredLength = -600; }},
+      {"a stored length no seek reaches", [](GuardRecord& r) { r.StoredLength = 0x80000258; }},
       {"a header shorter than 28 bytes", [](GuardRecord& r) { r.StoredHeader[4] = 1; }},
       {"a header as long as the file", [](GuardRecord& r) { r.StoredHeader[4] = 600 / 16 + 1; }},
       {"relocations outside the header",

@@ -154,12 +154,6 @@ TEST(FieldsFloat48Layout, OverflowAndUnderflowAtTheEdgesOfTheExponent) {
 }
 
 TEST(FieldsFloat48Layout, RoundHalvesAwayFromZero) {
-  // Float48Round is what turns a paragraph count times 16 back into bytes.
-  const Float48 sixteen = Real({0x85, 0, 0, 0, 0, 0});
-  Float48 bytes;
-  bool overflow = false;
-  Fields::Float48Multiply(FromInteger(40960), sixteen, bytes, overflow);
-  EXPECT_EQ(16 * 40960, Rounded(bytes));
   struct Case {
     const char* text;
     int32_t rounded;

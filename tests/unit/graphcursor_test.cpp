@@ -6,8 +6,8 @@
 #include <random>
 
 #include "cga_screen.h"
+#include "console/BiosConsole.h"
 #include "graph/Graph.h"
-#include "graphinput/BiosConsole.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ class CursorTest : public ::testing::Test {
     start.resize(CgaScreen::kFrameSize);
     for (uint8_t& b : start) b = uint8_t(random());
     CgaScreen::Fill(start);
-    BiosConsole::BiosSetCursor(column, row);
+    BiosConsole::SetCursor(column, row);
     Fake::machine().onWait = [this] { frames.push_back(Frame()); };
   }
   // What the screen showed during each wait, as the pixels that differ from the start.
@@ -86,11 +86,11 @@ TEST_F(CursorTest, ThePendingSecondHalfOfAnExtendedKeyCountsAsWaiting) {
   Start(Graph::kCgaHi, 10, 5);
   Fake::TypeKey(kLeftArrow);
   Fake::TypeKey('z', 1000 * kMs);  // a cursor that missed the pending half would wait for this
-  ASSERT_EQ(BiosConsole::BiosReadKey(), 0);
+  ASSERT_EQ(BiosConsole::ReadKey(), 0);
   GraphInput::WaitKeyBlinking();
   EXPECT_TRUE(Fake::machine().waits.empty());
   EXPECT_TRUE(Frame() == start);
-  EXPECT_EQ(BiosConsole::BiosReadKey(), 0x4B);
+  EXPECT_EQ(BiosConsole::ReadKey(), 0x4B);
   Fake::machine().keys.clear();
 }
 

@@ -1,5 +1,5 @@
 // The BIOS services of the console, and the two halves of an extended key.
-#include "graphinput/BiosConsole.h"
+#include "console/BiosConsole.h"
 
 #include "platform/Bios.h"
 
@@ -14,18 +14,18 @@ uint8_t PendingScanCode;
 
 }  // namespace
 
-void BiosDelay(uint16_t milliseconds) {
+void Delay(uint16_t milliseconds) {
   if (milliseconds == 0) return;
   uint32_t microseconds = uint32_t(milliseconds) * 1000;
   Bios::Wait(static_cast<uint16_t>(microseconds >> 16), static_cast<uint16_t>(microseconds));
 }
 
-uint8_t BiosKeyReady() {
+uint8_t KeyReady() {
   if (PendingScanCode != 0) return 1;
   return Bios::KeystrokeWaiting() ? 1 : 0;
 }
 
-uint8_t BiosReadKey() {
+uint8_t ReadKey() {
   uint8_t pending = PendingScanCode;
   PendingScanCode = 0;
   if (pending != 0) return pending;
@@ -38,17 +38,17 @@ uint8_t BiosReadKey() {
   return 0;
 }
 
-void BiosSetCursor(uint8_t column, uint8_t row) {
+void SetCursor(uint8_t column, uint8_t row) {
   Bios::SetCursorPosition(kPage, static_cast<uint8_t>(row - 1), static_cast<uint8_t>(column - 1));
 }
 
-uint8_t BiosCursorColumn() {
+uint8_t CursorColumn() {
   uint8_t row, column;
   Bios::GetCursorPosition(kPage, row, column);
   return column + 1;
 }
 
-uint8_t BiosCursorRow() {
+uint8_t CursorRow() {
   uint8_t row, column;
   Bios::GetCursorPosition(kPage, row, column);
   return row + 1;

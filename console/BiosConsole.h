@@ -6,14 +6,14 @@
 namespace BiosConsole {
 
 // Waits ms milliseconds (no BIOS call for 0).
-void BiosDelay(uint16_t milliseconds);
+void Delay(uint16_t milliseconds);
 // 1 when a key, or the second half of an extended key, is waiting.
-uint8_t BiosKeyReady();
+uint8_t KeyReady();
 // A character code; or 0, and the scan code on the next call, for an extended key; 3 for a
 // zero key word.
-uint8_t BiosReadKey();
-void BiosSetCursor(uint8_t column, uint8_t row);
-uint8_t BiosCursorColumn();
-uint8_t BiosCursorRow();
+uint8_t ReadKey();
+void SetCursor(uint8_t column, uint8_t row);
+uint8_t CursorColumn();
+uint8_t CursorRow();
 
 }  // namespace BiosConsole
