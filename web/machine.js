@@ -56,7 +56,7 @@ export class Machine extends Emitter {
     this.stdoutTail = "";
     this.readings = new WeakMap();
     this.loaded = null;   // resolves once the files are fetched
-    this.queued = null;   // a run asked for while loading: it starts once the first one runs
+    this.firstRun = null; // resolves once the first run's emulator runs
   }
 
   get backendName() {
@@ -228,6 +228,12 @@ export class Machine extends Emitter {
     const r = this.#newRun(checkedPlan(plan), restarts);
     this.run = r;
     this.emit("run-start", r);
+    if (!this.drive) {
+      const error = new Error("the program's files did not load");
+      this.emit("failed", error.message);
+      r.rejectReady(error);
+      return r.ready;
+    }
     const init = [this.#configuration(r.plan)];
     for (const [name, contents] of this.drive) init.push({ path: name, contents: contents.slice() });
     const emu = window.emulators;
@@ -326,25 +332,33 @@ export class Machine extends Emitter {
     return this.firstRun;
   }
 
-  // A run of the page's controls: the current emulator stops, drive C as it left it. Asked for
-  // while the first run still loads, it waits for it (the last such wish counts).
-  async nextRun(plan) {
-    if (!this.ci && this.run && !this.run.trapped && this.run.exitCode === null) {
-      const wish = {};
-      this.queued = wish;
-      await this.run.ready.catch(() => {});
-      if (this.queued !== wish) return this.run.ready;
-      this.queued = null;
-    }
-    await this.#stop();
-    return this.#start(plan);
+  // Runs asked for one after another (a double click) start one after another, each on drive C
+  // as the one before left it, never on files not yet read back.
+  #serial = Promise.resolve();
+  #oneAtATime(fn) {
+    const next = this.#serial.then(fn, fn);
+    this.#serial = next.catch(() => {});
+    return next;
   }
 
-  async reset() {
-    await this.#stop();
-    this.drive = new Map(this.asBuilt);
-    this.emit("drive", this.drive);
-    return this.#start({});
+  // A run of the page's controls: the current emulator stops, drive C as it left it. Asked for
+  // while the first run still loads, it follows that run.
+  nextRun(plan) {
+    return this.#oneAtATime(async () => {
+      await this.firstRun.catch(() => {});
+      await this.#stop();
+      return this.#start(plan);
+    });
+  }
+
+  reset() {
+    return this.#oneAtATime(async () => {
+      await this.firstRun.catch(() => {});
+      await this.#stop();
+      this.drive = new Map(this.asBuilt);
+      this.emit("drive", this.drive);
+      return this.#start({});
+    });
   }
 
   // DOSBox-X's WebAssembly build now and then traps ("unreachable") soon after it starts. The

@@ -333,6 +333,12 @@ async function responsive(name) {
     const progress = await s.page.$eval("#paste-progress", (e) => e.textContent);
     expect(/cancelled/.test(progress), "the paste after the click: " + progress);
     await prompt();
+    // A double click: the two runs follow each other, the second on drive C as the first left
+    // it (the record installed: clean).
+    await s.page.evaluate(() => { document.getElementById("run-again").click(); document.getElementById("run-again").click(); });
+    await prompt();
+    const st = await waitState(s, (x) => x.status !== null, "the status after a double click");
+    expect(st.status === 0, "status after a double click: " + st.status);
     report({ ["responsive_" + name]: figures });
     for (const [state, f] of Object.entries(figures))
       if (typeof f === "object") expect(f.firstScreenMs < 10000, state + ": the new run's first screen after " + f.firstScreenMs + " ms");
