@@ -420,8 +420,10 @@ class Session(session.StepsAtThePrompt):
 
 def no_critical_error_prompt(shot):
     """Fails at once on the shell's critical-error question ("(A)bort, (I)gnore, (R)etry,
-    (F)ail?" or "Abort, Retry, Ignore, Fail?"), which would otherwise hang the session."""
-    if shot is not None and shot.text_mode and shot.find("bort, ") is not None:
+    (F)ail?" or "Abort, Retry, Ignore, Fail?"), which would otherwise hang the session. A
+    screen without fonts (the font calibration's own, which learns them) cannot be read: its
+    wait ends by its timeout instead."""
+    if shot is not None and shot.fonts is not None and shot.text_mode and shot.find("bort, ") is not None:
         raise BenchError("a critical-error prompt on the screen:\n" + shot.text())
 
 
