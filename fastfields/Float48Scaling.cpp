@@ -35,6 +35,25 @@ constexpr PowerDoubles BuildPowerDoubles() {
 
 constexpr PowerDoubles kPowerDoubles = BuildPowerDoubles();
 
+// The table's powers for n = -38..38 as the factors a whole number is multiplied by: the power
+// itself for n >= 0 (exact), its reciprocal rounded to a double for n < 0 (within half a unit of
+// its last place). A multiplication in place of a division: the division's latency was most of
+// what the parsing of a small value cost.
+struct FactorDoubles {
+  double values[2 * kFloat48MaxPower + 1];  // n + 38
+};
+
+constexpr FactorDoubles BuildFactorDoubles() {
+  FactorDoubles table{};
+  for (int16_t n = -kFloat48MaxPower; n <= kFloat48MaxPower; ++n) {
+    const double power = kPowerDoubles.values[n < 0 ? -n : n];
+    table.values[n + kFloat48MaxPower] = n < 0 ? 1 / power : power;
+  }
+  return table;
+}
+
+constexpr FactorDoubles kFactorDoubles = BuildFactorDoubles();
+
 // floor(a × b / 2^32) for a, b below 2^41.
 constexpr uint64_t ProductHigh(uint64_t a, uint64_t b) {
   return static_cast<uint64_t>(static_cast<unsigned __int128>(a) * b >> 32);
@@ -125,23 +144,23 @@ bool Float48ScaleWholeSigned(uint64_t whole, int16_t n, bool negative, Float48& 
   }
   const uint8_t sign = negative ? Fields::kFloat48SignBit : 0;
   if (n >= kTwoStepScale) {
-    // One step, as the processor's own rounded product or quotient of doubles: whole (below
+    // One step, as the processor's own rounded product of doubles. Up (n >= 0), whole (below
     // 2^40) and the power (40 bits) are exact there, and the reference step rounds the exact
-    // result once, as the double d does to 53 bits. Rounding d to 40 bits gives the same bits
-    // unless d lies on a midpoint of the 40-bit values: every midpoint is a double, and the
-    // rounding to doubles keeps the exact result and d on one side of every double; on a midpoint
-    // the exact result may lie on either side, so that case takes the integer step.
-    const double power = kPowerDoubles.values[n < 0 ? -n : n];
-    const double w = static_cast<double>(whole);
-    const double product = w * power, quotient = w / power;
-    uint64_t up, down;
-    __builtin_memcpy(&up, &product, 8);
-    __builtin_memcpy(&down, &quotient, 8);
-    // (The choice by a mask: whether a value is scaled up or down is anyone's guess.)
-    const uint64_t takeDown = 0 - uint64_t(n < 0);
-    const uint64_t bits = (down & takeDown) | (up & ~takeDown);
+    // result once, as the product d does to 53 bits: rounding d to 40 bits gives the same bits
+    // unless d lies on a midpoint of the 40-bit values (every midpoint is a double, and rounding
+    // to doubles keeps the exact result and d on one side of every double). Down (n < 0), by the
+    // reciprocal's double: the reciprocal and the product each within half a unit of a double's
+    // last place, d lies less than two of d's units (and a trifle) from the exact quotient, so
+    // rounding d to 40 bits gives the reference's bits unless d lies within two units of a
+    // midpoint (near a power of two, where the quotient may lie in the binade below, d's low
+    // bits are far from a midpoint's). Both near-midpoint
+    // cases (five in 8,192 values of the low 13 bits) take the integer step.
+    const double product =
+        static_cast<double>(whole) * kFactorDoubles.values[n + Fields::kFloat48MaxPower];
+    uint64_t bits;
+    __builtin_memcpy(&bits, &product, 8);
     const uint64_t significand = (bits & ((uint64_t(1) << 52) - 1)) | uint64_t(1) << 52;
-    if ((significand & 0x1FFF) != 0x1000) {
+    if (((significand & 0x1FFF) - (0x1000 - 2)) > 4) {
       // RoundWord's rounding, its leading 1 known to stand at bit 52: 13 bits to drop, the last
       // of them deciding, and a carry to 2^40 one power of two up.
       const uint64_t rounded = (significand + 0x1000) >> 13;
