@@ -136,6 +136,22 @@ void Float48Scale(Float48& value, int16_t n, bool& overflow) {
              Fields::Float48SignOf(value), n, value, overflow);
 }
 
+namespace {
+
+// A product of doubles rounded to 40 significant bits as RoundWord rounds (the half up), on the
+// double's own bits: adding half of the last kept unit carries into the exponent where the
+// significand runs over, as it should. Returns false where the product lies within two units of
+// its last place of a midpoint of the 40-bit values, where it may round otherwise than the exact
+// value.
+inline bool RoundedToForty(double product, uint64_t& rounded) {
+  uint64_t bits;
+  __builtin_memcpy(&bits, &product, 8);
+  rounded = (bits + 0x1000) & ~uint64_t(0x1FFF);
+  return ((bits & 0x1FFF) - (0x1000 - 2)) > 4;
+}
+
+}  // namespace
+
 bool Float48ScaleWholeSigned(uint64_t whole, int16_t n, bool negative, Float48& result) {
   bool overflow = false;
   if (whole == 0) {
@@ -143,41 +159,41 @@ bool Float48ScaleWholeSigned(uint64_t whole, int16_t n, bool negative, Float48& 
     return false;
   }
   const uint8_t sign = negative ? Fields::kFloat48SignBit : 0;
-  if (n >= kTwoStepScale) {
-    // One step, as the processor's own rounded product of doubles. Up (n >= 0), whole (below
-    // 2^40) and the power (40 bits) are exact there, and the reference step rounds the exact
-    // result once, as the product d does to 53 bits: rounding d to 40 bits gives the same bits
-    // unless d lies on a midpoint of the 40-bit values (every midpoint is a double, and rounding
-    // to doubles keeps the exact result and d on one side of every double). Down (n < 0), by the
-    // reciprocal's double: the reciprocal and the product each within half a unit of a double's
-    // last place, d lies less than two of d's units (and a trifle) from the exact quotient, so
-    // rounding d to 40 bits gives the reference's bits unless d lies within two units of a
-    // midpoint (near a power of two, where the quotient may lie in the binade below, d's low
-    // bits are far from a midpoint's). Both near-midpoint
-    // cases (five in 8,192 values of the low 13 bits) take the integer step.
-    const double product =
-        static_cast<double>(whole) * kFactorDoubles.values[n + Fields::kFloat48MaxPower];
-    uint64_t bits;
-    __builtin_memcpy(&bits, &product, 8);
-    const uint64_t significand = (bits & ((uint64_t(1) << 52) - 1)) | uint64_t(1) << 52;
-    if (((significand & 0x1FFF) - (0x1000 - 2)) > 4) {
-      // RoundWord's rounding, its leading 1 known to stand at bit 52: 13 bits to drop, the last
-      // of them deciding, and a carry to 2^40 one power of two up.
-      const uint64_t rounded = (significand + 0x1000) >> 13;
-      const uint64_t carry = rounded >> 40;
-      const int32_t exponent = static_cast<int32_t>(bits >> 52) - 1023 + Fields::kFloat48Bias +
-                               static_cast<int32_t>(carry);
-      if (exponent >= 1 && exponent <= Fields::kFloat48MaxExponent) {
-        SetWord(result,
-                (((rounded >> carry) & (Fields::kFloat48HiddenBit - 1)) | uint64_t(sign) << 32)
-                        << 8 |
-                    static_cast<uint8_t>(exponent));
-        return false;
-      }
-      RoundWord(significand, static_cast<int16_t>((bits >> 52) - 1023 - 52), sign, result,
-                overflow);
-      return overflow;
+  // Each step as the processor's own rounded product of doubles, rounded to 40 bits. Up (n >=
+  // 0), the operand (whole, below 2^40, or a Float48's value) and the power (40 bits) are exact
+  // there, and the reference step rounds the exact result once, as the product d does to 53
+  // bits: rounding d to 40 bits gives the same bits unless d lies on a midpoint of the 40-bit
+  // values (every midpoint is a double, and rounding to doubles keeps the exact result and d on
+  // one side of every double). Down (n < 0), by the reciprocal's double: the reciprocal and the
+  // product each within half a unit of a double's last place, d lies less than two of d's units
+  // (and a trifle) from the exact quotient, so rounding d to 40 bits gives the reference's bits
+  // unless d lies within two units of a midpoint (near a power of two, where the quotient may lie
+  // in the binade below, d's low bits are far from a midpoint's). The cases near a midpoint (five
+  // in 8,192 values of the low 13 bits) take the integer steps. Below 10^-36 the first step's
+  // rounded value, exact as a double, is the second's operand, as in the reference's two steps;
+  // the first neither overflows nor vanishes.
+  const int16_t first = n < kTwoStepScale ? kTwoStepScale : n;
+  uint64_t rounded;
+  bool near = !RoundedToForty(
+      static_cast<double>(whole) * kFactorDoubles.values[first + kFloat48MaxPower], rounded);
+  if (n < kTwoStepScale) {
+    double once;
+    __builtin_memcpy(&once, &rounded, 8);
+    near |= !RoundedToForty(once * kFactorDoubles.values[n - kTwoStepScale + kFloat48MaxPower],
+                            rounded);
+  }
+  if (!near) {
+    const uint64_t significand = (rounded & ((uint64_t(1) << 52) - 1)) >> 13;
+    const int32_t exponent = static_cast<int32_t>(rounded >> 52) - 1023 + Fields::kFloat48Bias;
+    if (exponent >= 1 && exponent <= Fields::kFloat48MaxExponent) {
+      SetWord(result, (significand | uint64_t(sign) << 32) << 8 | static_cast<uint8_t>(exponent));
+      return false;
     }
+    // Beyond the range: RoundWord's overflow or zero (the bits already rounded, its rounding
+    // keeps them).
+    RoundWord((rounded & ((uint64_t(1) << 52) - 1)) | uint64_t(1) << 52,
+              static_cast<int16_t>((rounded >> 52) - 1023 - 52), sign, result, overflow);
+    return overflow;
   }
   // Exact below 2^40: only the leading 1 moves to bit 39.
   const int16_t shift = static_cast<int16_t>(__builtin_clzll(whole) - 24);

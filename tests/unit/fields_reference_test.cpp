@@ -939,6 +939,56 @@ TYPED_TEST(FieldsReferenceBoth, MidpointsOfTheFortyBitValuesReadAsStepByStep) {
   EXPECT_GT(nearMidpoints, 300);
 }
 
+// Whether x = whole + rest / divisor (whole of more than 53 bits) lies within three units of a
+// double's last place of a midpoint of the 40-bit values, or on one.
+bool NearAMidpoint(unsigned __int128 whole) {
+  const int bits = BitLength(whole);
+  if (bits <= 53) return false;
+  const uint64_t low = static_cast<uint64_t>(whole >> (bits - 53)) & 0x1FFF;
+  return low + 3 >= 0x1000 && low <= 0x1000 + 3;
+}
+
+// Quotients by 10^n whose exact value lies within a few units of a double's last place of a
+// midpoint of the 40-bit values, where a product by the reciprocal's double may fall on the other
+// side of it; for every power, and for the values below 10^-36, scaled in two steps, quotients
+// whose second step (from the first's rounded value) lies there.
+TYPED_TEST(FieldsReferenceBoth, QuotientsNearTheMidpointsReadAsStepByStep) {
+  const uint64_t twoToTheForty = uint64_t(1) << 40;
+  std::mt19937_64 rng(41);
+  const uint64_t tenToTheMinus36 = Fields::Float48Significand(Fields::kFloat48Powers.powers[36]);
+  int found = 0;
+  for (int n = 1; n <= 38; ++n) {
+    const uint64_t power = Fields::Float48Significand(Fields::kFloat48Powers.powers[n]);
+    std::vector<std::string> texts;
+    int one = 0, two = 0;
+    for (int tries = 0; tries < 3000000 && (one < 6 || two < 4); ++tries) {
+      const uint64_t w = 1 + rng() % (twoToTheForty - 1);
+      if (one < 6 && NearAMidpoint((static_cast<unsigned __int128>(w) << 64) / power)) {
+        texts.push_back(std::to_string(w) + "e-" + std::to_string(n));
+        ++one;
+      }
+      // The first step's significand (its exact quotient rounded once to 40 bits, the half up),
+      // then the second step's quotient.
+      const unsigned __int128 once = (static_cast<unsigned __int128>(w) << 64) / tenToTheMinus36;
+      if (two < 4 && BitLength(once) > 41) {
+        uint64_t first = (static_cast<uint64_t>(once >> (BitLength(once) - 41)) + 1) >> 1;
+        if (first == twoToTheForty) first >>= 1;
+        if (NearAMidpoint((static_cast<unsigned __int128>(first) << 64) / power)) {
+          texts.push_back(std::to_string(w) + "e-" + std::to_string(36 + n));
+          ++two;
+        }
+      }
+      // And the first step itself near a midpoint, for the two steps.
+      if (n == 38 && NearAMidpoint(once))
+        texts.push_back(std::to_string(w) + "e-" + std::to_string(36 + 1 + rng() % 38));
+    }
+    found += one + two;
+    for (const std::string& t : texts)
+      ASSERT_NO_FATAL_FAILURE(ExpectParseRealAsReference<TypeParam>(t)) << t;
+  }
+  EXPECT_GT(found, 300);
+}
+
 // Bytes of a CountedString past its length are not part of it, whatever they hold: they stop a
 // number, a field and a run of blanks. And a number field may end at the very end of the storage.
 TYPED_TEST(FieldsReferenceBoth, BytesPastTheLengthAreNeverPartOfANumber) {
