@@ -939,13 +939,13 @@ TYPED_TEST(FieldsReferenceBoth, MidpointsOfTheFortyBitValuesReadAsStepByStep) {
   EXPECT_GT(nearMidpoints, 300);
 }
 
-// Whether x = whole + rest / divisor (whole of more than 53 bits) lies within three units of a
-// double's last place of a midpoint of the 40-bit values, or on one.
+// Whether a number of more than 53 bits, whole the part of it above 1, lies within one unit of a
+// double's last place of a midpoint of the 40-bit values.
 bool NearAMidpoint(unsigned __int128 whole) {
   const int bits = BitLength(whole);
   if (bits <= 53) return false;
   const uint64_t low = static_cast<uint64_t>(whole >> (bits - 53)) & 0x1FFF;
-  return low + 3 >= 0x1000 && low <= 0x1000 + 3;
+  return low == 0x0FFF || low == 0x1000;
 }
 
 // Quotients by 10^n whose exact value lies within a few units of a double's last place of a
@@ -961,16 +961,16 @@ TYPED_TEST(FieldsReferenceBoth, QuotientsNearTheMidpointsReadAsStepByStep) {
     const uint64_t power = Fields::Float48Significand(Fields::kFloat48Powers.powers[n]);
     std::vector<std::string> texts;
     int one = 0, two = 0;
-    for (int tries = 0; tries < 3000000 && (one < 6 || two < 4); ++tries) {
+    for (int tries = 0; tries < 3000000 && (one < 40 || two < 20); ++tries) {
       const uint64_t w = 1 + rng() % (twoToTheForty - 1);
-      if (one < 6 && NearAMidpoint((static_cast<unsigned __int128>(w) << 64) / power)) {
+      if (one < 40 && NearAMidpoint((static_cast<unsigned __int128>(w) << 64) / power)) {
         texts.push_back(std::to_string(w) + "e-" + std::to_string(n));
         ++one;
       }
       // The first step's significand (its exact quotient rounded once to 40 bits, the half up),
       // then the second step's quotient.
       const unsigned __int128 once = (static_cast<unsigned __int128>(w) << 64) / tenToTheMinus36;
-      if (two < 4 && BitLength(once) > 41) {
+      if (two < 20 && BitLength(once) > 41) {
         uint64_t first = (static_cast<uint64_t>(once >> (BitLength(once) - 41)) + 1) >> 1;
         if (first == twoToTheForty) first >>= 1;
         if (NearAMidpoint((static_cast<unsigned __int128>(first) << 64) / power)) {
@@ -986,7 +986,7 @@ TYPED_TEST(FieldsReferenceBoth, QuotientsNearTheMidpointsReadAsStepByStep) {
     for (const std::string& t : texts)
       ASSERT_NO_FATAL_FAILURE(ExpectParseRealAsReference<TypeParam>(t)) << t;
   }
-  EXPECT_GT(found, 300);
+  EXPECT_GT(found, 1500);
 }
 
 // Bytes of a CountedString past its length are not part of it, whatever they hold: they stop a
