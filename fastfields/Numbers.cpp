@@ -330,6 +330,12 @@ void AppendReal(const Float48& value, int16_t width, int16_t decimals, CountedSt
 
 namespace {
 
+// ASCII zeros in the 8 - k low bytes of a word, for k = 0..8: what stands ahead of k digits
+// right-aligned in it.
+constexpr uint64_t kZerosAhead[9] = {kAsciiZeros,       kAsciiZeros >> 8,  kAsciiZeros >> 16,
+                                     kAsciiZeros >> 24, kAsciiZeros >> 32, kAsciiZeros >> 40,
+                                     kAsciiZeros >> 48, kAsciiZeros >> 56, 0};
+
 // Whether every byte of `word` is a decimal digit: its high half 3, and still 3 with 6 added.
 inline bool AllDigits(uint64_t word) {
   constexpr uint64_t kHighHalves = 0xF0F0F0F0F0F0F0F0, kThrees = 0x3030303030303030;
@@ -381,8 +387,8 @@ void ParseInteger(const CountedString& line, uint8_t first, uint8_t count, int32
     // One to eight digits, their count known: right-aligned in one word with zeros ahead, all
     // its bytes digits, then valued eight lanes at once. No loop: its end, the field's length,
     // is anyone's guess.
-    const uint64_t digits =
-        RightAligned(begin, length) | kAsciiZeros >> (4 * length) >> (4 * length);
+    // (One shift each: the length is 1 or more here, and the zeros come from a table.)
+    const uint64_t digits = LoadWord(begin) << (64 - 8 * length) | kZerosAhead[length];
     if (AllDigits(digits)) {
       const uint32_t magnitude = static_cast<uint32_t>(ParseEightDigits(digits));
       value = static_cast<int32_t>(begin != chars ? 0u - magnitude : magnitude);
