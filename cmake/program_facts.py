@@ -82,9 +82,11 @@ def header(rows):
               "namespace StatusLine {"]
     lines += ['inline constexpr CountedText k%s("%s");' % (r["name"], r["russian"]) for r in rows]
     lines += ["}  // namespace StatusLine", "",
-              "// The lines by value, from kLowestStatus up; each points at a length byte and its text.",
-              "inline constexpr const uint8_t* kStatusLines[] = {"]
-    lines += ["    &StatusLine::k%s.length," % r["name"] for r in rows]
+              "// The lines by value, from kLowestStatus up, one after the other: a length byte and its",
+              "// text each. Packed rather than pointed at, since a table of pointers costs the program",
+              "// two bytes a line more than the walk to the line.",
+              "inline constexpr PackedTexts kStatusLines{"]
+    lines += ["    StatusLine::k%s," % r["name"] for r in rows]
     lines += ["};", "", "}  // namespace ExeGuard", ""]
     return "\n".join(lines)
 

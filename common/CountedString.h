@@ -22,6 +22,25 @@ struct CountedText {
 template <unsigned M>
 CountedText(const char (&)[M]) -> CountedText<M - 1>;
 
+// Constant texts one after the other, each a length byte and its bytes, in exactly as many bytes
+// as they need; the text after one starts right past its last byte.
+template <unsigned N>
+struct PackedTexts {
+  uint8_t bytes[N];
+
+  template <unsigned... M>
+  consteval PackedTexts(const CountedText<M>&... texts) : bytes{} {
+    unsigned at = 0;
+    auto append = [this, &at](const auto& text) {
+      bytes[at++] = text.length;
+      for (uint8_t c : text.chars) bytes[at++] = c;
+    };
+    (append(texts), ...);
+  }
+};
+template <unsigned... M>
+PackedTexts(const CountedText<M>&...) -> PackedTexts<((M + 1) + ... + 0)>;
+
 // Stores `count` bytes into `text`, keeping at most its capacity.
 inline void AssignText(CountedString& text, const uint8_t* bytes, unsigned count) {
   if (count > 255) count = 255;

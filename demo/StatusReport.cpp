@@ -10,7 +10,7 @@ namespace {
 
 // The separator line: this many dashes.
 constexpr uint8_t kSeparatorLength = 52;
-constexpr unsigned kStatusCount = sizeof ExeGuard::kStatusLines / sizeof ExeGuard::kStatusLines[0];
+constexpr unsigned kStatusCount = ExeGuard::kHighestStatus - ExeGuard::kLowestStatus + 1;
 
 }  // namespace
 
@@ -20,7 +20,8 @@ void WriteStatusLine(ExeGuard::GuardStatus status) {
   ExeGuard::WriteCopyNote();
   unsigned index = static_cast<unsigned>(static_cast<int8_t>(status) - ExeGuard::kLowestStatus);
   if (index >= kStatusCount) return;
-  const uint8_t* message = ExeGuard::kStatusLines[index];
+  const uint8_t* message = ExeGuard::kStatusLines.bytes;
+  for (; index != 0; --index) message += message[0] + 1;
   TextConsole::WriteBytes(message + 1, message[0]);
   TextConsole::WriteNewLine();
 }
