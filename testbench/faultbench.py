@@ -127,40 +127,35 @@ def error_rules(sectors, kind, times=0, after_reads=0, after_writes=0):
     return "\n".join(lines) + "\n"
 
 
-def logged_requests(path):
-    """The write requests blklogwrites recorded, in order, as (first sector, sector count);
-    the entries of flushes, which carry no sectors, left out."""
+def logged_entries(path):
+    """The write entries blklogwrites recorded, in order, as (first sector, data of its count
+    sectors). Entries from log sector 1 on: {sector, count, flags, data length}, then count
+    sectors of data; an all-zero entry ends the log, and flushes carry no sectors."""
     with open(path, "rb") as f:
         log = f.read()
-    requests = []
-    pos = SECTOR
-    while pos + 32 <= len(log):
-        sector, count, flags, _ = struct.unpack_from("<QQQQ", log, pos)
-        if sector == count == flags == 0:
-            break
-        pos += SECTOR + count * SECTOR
-        if count:
-            requests.append((sector, count))
-    return requests
-
-
-def logged_writes(path):
-    """The writes blklogwrites recorded, in order, split into single sectors: a cut can fall
-    between two sectors of one transfer. Entries from log sector 1 on: {sector, count, flags,
-    data length} and count sectors of data; an all-zero entry ends the log."""
-    with open(path, "rb") as f:
-        log = f.read()
-    writes = []
+    entries = []
     pos = SECTOR
     while pos + 32 <= len(log):
         sector, count, flags, _ = struct.unpack_from("<QQQQ", log, pos)
         if sector == count == flags == 0:
             break
         pos += SECTOR
-        for k in range(count):
-            writes.append((sector + k, log[pos + k * SECTOR:pos + (k + 1) * SECTOR]))
+        if count:
+            entries.append((sector, log[pos:pos + count * SECTOR]))
         pos += count * SECTOR
-    return writes
+    return entries
+
+
+def logged_requests(path):
+    """The write requests, in order, as (first sector, sector count)."""
+    return [(sector, len(data) // SECTOR) for sector, data in logged_entries(path)]
+
+
+def logged_writes(path):
+    """The writes split into single sectors, in order: a cut can fall between two sectors of
+    one transfer."""
+    return [(sector + k, data[k * SECTOR:(k + 1) * SECTOR])
+            for sector, data in logged_entries(path) for k in range(len(data) // SECTOR)]
 
 
 def cut_states(image, writes):
