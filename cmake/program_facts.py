@@ -6,9 +6,11 @@ record's place in DEMO.EXE (the link map: the record is the first thing of the d
 GUARD_RECORD_START, and the map gives that segment's load address in the file image).
 
   program_facts.py header TABLE OUT.h          the statuses for the program's C++
-  program_facts.py facts TABLE MAP OUT.json OUT.js
-                                               statuses and the record's file offset for the
-                                               benches (JSON) and the web page (an ES module)
+  program_facts.py facts TABLE MAP DISINFECT OUT.json OUT.js
+                                               statuses, the record's file offset and the lines
+                                               about the copy (from the repair's source,
+                                               DISINFECT) for the benches (JSON) and the web page
+                                               (an ES module)
   program_facts.py infector MAP EXE OUT.h      the record's file offset and the program's header,
                                                by which the test infector knows the program
 """
@@ -48,6 +50,19 @@ def record_offset(map_path):
     if not data or not start:
         sys.exit("%s: no .data load address or GUARD_RECORD_START" % map_path)
     return int(data.group(2), 16) + int(start.group(1), 16) - int(data.group(1), 16)
+
+
+def copy_lines(source_path):
+    """The lines the repair writes above the status line when the copy is not where it belongs:
+    their common start, then "not saved" or "saved as" and the name."""
+    text = open(source_path, encoding="utf-8").read()
+    found = {}
+    for name in ("kCopyLine", "kNotSaved", "kSavedAs"):
+        m = re.search(r'constexpr CountedText %s\("([^"]*)"\);' % name, text)
+        if not m:
+            sys.exit("%s: no %s" % (source_path, name))
+        found[name] = m.group(1)
+    return {"notSaved": found["kCopyLine"] + found["kNotSaved"], "savedAs": found["kCopyLine"] + found["kSavedAs"]}
 
 
 def write_if_changed(path, text):
@@ -113,12 +128,13 @@ def infector_header(map_path, exe_path):
 def main(argv):
     if len(argv) == 4 and argv[1] == "header":
         write_if_changed(argv[3], header(read_table(argv[2])))
-    elif len(argv) == 6 and argv[1] == "facts":
+    elif len(argv) == 7 and argv[1] == "facts":
         facts = {"statuses": read_table(argv[2]),
-                 "record": {"offset": record_offset(argv[3]), "length": RECORD_LENGTH}}
-        write_if_changed(argv[4], json.dumps(facts, ensure_ascii=False, indent=1) + "\n")
-        write_if_changed(argv[5], "// Made by cmake/program_facts.py from the status table and the link "
-                         "map: the program's own facts.\nexport const facts = " +
+                 "record": {"offset": record_offset(argv[3]), "length": RECORD_LENGTH},
+                 "copyLines": copy_lines(argv[4])}
+        write_if_changed(argv[5], json.dumps(facts, ensure_ascii=False, indent=1) + "\n")
+        write_if_changed(argv[6], "// Made by cmake/program_facts.py from the status table, the link map "
+                         "and the repair's source: the program's own facts.\nexport const facts = " +
                          json.dumps(facts, ensure_ascii=False, indent=1) + ";\n")
     elif len(argv) == 5 and argv[1] == "infector":
         write_if_changed(argv[4], infector_header(argv[2], argv[3]))

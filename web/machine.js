@@ -1,31 +1,43 @@
 // The emulated PC: its runs, drive C between them, and the restart after a trap of the emulator.
 //
 // Drive C is kept between runs, as a PC keeps its disk: each run starts a fresh emulator on the
-// files the last one left (read back from it when it is stopped). A run is a plan: the test
-// virus's infection made at the DOS prompt first, then the program with its switches.
+// files the last one left (read back from it when it is stopped). A run is a plan: the disk it
+// runs from, the test virus's infection made at the DOS prompt first, then the program with its
+// switches.
+//
+// The other disk is a full floppy in A: (FLOPPY.IMG, made by the build: the program with too
+// little room beside it for the copy of an infected file). It is fetched when a run first asks
+// for it and then kept on drive C as an image, which every later run mounts in A:, so that the
+// floppy, too, stays as each run left it.
 //
 // Events: "loading" (text), "run-start" (run), "ready" (run), "frame-size" ([w, h]), "frame"
 // ({ rgb, rgba }), "stdout" ({ run, text }), "exit" (run, with its exit code), "drive" (Map),
 // "trap" (message), "failed" (message).
 import { dosboxSections } from "./dosbox.js";
 import { Emitter } from "./emitter.js";
+import { readFloppy } from "./floppy.js";
 
 // What a run may do before and with the program: the infector's command (tools/infect_dos.cpp,
 // run at the DOS prompt as a user would) and the program's switches, each from a fixed list.
 const kTool = "TOOLS/INFECT.EXE";
 export const kInfections = ["append", "word e_ip", "word e_csum", "tail 3000", "record"];
 export const kSwitches = ["/NOANTI", "/NOQUERY", "/NOALARM", "/NOCOPY", "/?"];
+// The disks a run can start the program from: drive C, or the full floppy in A:.
+export const kDisks = ["C", "A"];
+export const kFloppyImage = "FLOPPY.IMG";
 
 function checkedPlan(plan) {
   const infect = plan && kInfections.includes(plan.infect) ? plan.infect : "";
   const switches = ((plan && plan.switches) || []).filter((s) => kSwitches.includes(s));
-  return { infect, switches };
+  const disk = plan && kDisks.includes(plan.disk) ? plan.disk : "C";
+  return { infect, switches, disk };
 }
 
-// INFECT.EXE MODE FILE [ARGUMENT], e.g. "word e_ip" on DEMO.EXE.
-function infectCommand(how) {
+// INFECT.EXE MODE FILE [ARGUMENT], e.g. "word e_ip" on DEMO.EXE, from the program's disk.
+function infectCommand(how, disk) {
   const [mode, ...rest] = how.split(" ");
-  return [kTool.replace("/", "\\"), mode, "DEMO.EXE", ...rest].join(" ");
+  const tool = (disk === "C" ? "" : "C:\\") + kTool.replace("/", "\\");
+  return [tool, mode, "DEMO.EXE", ...rest].join(" ");
 }
 
 export const backendNames = { dosbox: "DOSBox", "dosbox-x": "DOSBox-X" };
@@ -48,7 +60,8 @@ export class Machine extends Emitter {
     this.program = program;
     this.exitMark = program + " ended with exit code ";
     this.asBuilt = null;  // Map: the files as this folder serves them
-    this.drive = null;    // Map: drive C as the last run left it
+    this.drive = null;    // Map: drive C as the last run left it (with the floppy's image once used)
+    this.floppyAsBuilt = null;  // the floppy's image as this folder serves it, once fetched
     this.ci = null;       // the running emulator
     this.run = null;      // the current run
     this.traps = [];
@@ -83,16 +96,18 @@ export class Machine extends Emitter {
     const command = [this.program, ...plan.switches].join(" ");
     // The commands of a run are shown at the prompt, so that the visitor sees what was typed.
     const shown = (line) => (this.program === "DEMO.EXE" ? ["@echo on", line, "@echo off"] : [line]);
-    return this.#machineConfiguration([
-      ...(plan.infect ? shown(infectCommand(plan.infect)) : []),
+    return this.#machineConfiguration(this.drive.has(kFloppyImage), [
+      ...(plan.disk === "C" ? [] : [plan.disk.toLowerCase() + ":"]),
+      ...(plan.infect ? shown(infectCommand(plan.infect, plan.disk)) : []),
       ...shown(command),
       this.#exitCodeBatch(),
       "echo on",
     ]);
   }
 
-  // The machine as this page runs it, then `commands` at the DOS prompt of drive C.
-  #machineConfiguration(commands, { cpu = true } = {}) {
+  // The machine as this page runs it, with the floppy in A: or without, then `commands` at the
+  // DOS prompt of drive C.
+  #machineConfiguration(floppy, commands, { cpu = true } = {}) {
     const dosbox = this.emulator === "dosbox";
     // The project's DOSBox settings (scripts/dosbox.conf), on the machine and CPU asked for; the
     // mouse is never captured by the canvas.
@@ -114,6 +129,8 @@ export class Machine extends Emitter {
       "@echo off",
       "mount c .",
       "c:",
+      // The floppy stays in its drive once it was used, as a floppy does.
+      ...(floppy ? ["imgmount a " + kFloppyImage + " -t floppy"] : []),
       // The Russian screen font for text mode (code page 866) and no keyboard layout: keys
       // arrive as the US layout sends them, which is what the page's keyboard path sends.
       // DOSBox-X's CGA never returns from a code page change (keyb, chcp), as a CGA's font is
@@ -132,7 +149,7 @@ export class Machine extends Emitter {
   // mirror learns the machine's glyphs in one): `files` on its drive C, `commands` run there.
   // Its CPU is the default one: the glyphs do not depend on it, and our programs need a 386.
   async startAside(files, commands) {
-    const init = [this.#machineConfiguration(commands, { cpu: false })];
+    const init = [this.#machineConfiguration(false, commands, { cpu: false })];
     for (const [name, contents] of files) init.push({ path: name, contents });
     const emu = window.emulators;
     const aside = await (this.emulator === "dosbox-x" ? emu.dosboxXWorker(init) : emu.dosboxWorker(init));
@@ -176,6 +193,24 @@ export class Machine extends Emitter {
     return files;
   }
 
+  // The disk a run starts the program from, as drive C holds it now: { disk, files (a Map of
+  // path to bytes), free (bytes free, for the floppy) }. Drive C's files include the floppy's
+  // image once it was used, as the emulator keeps it there.
+  programDisk(disk = this.run ? this.run.plan.disk : "C") {
+    const image = disk === "A" && this.drive && this.drive.get(kFloppyImage);
+    if (!image) return { disk: "C", files: this.drive, free: null };
+    const { files, free } = readFloppy(image);
+    return { disk, files, free };
+  }
+
+  // Puts the floppy as built into drive C for a run that asks for it, unless drive C has it.
+  async #withFloppy(plan) {
+    if (!plan || plan.disk !== "A" || !this.drive || this.drive.has(kFloppyImage)) return;
+    if (!this.floppyAsBuilt) this.floppyAsBuilt = await this.#fetchFile(kFloppyImage);
+    this.drive = new Map(this.drive);
+    this.drive.set(kFloppyImage, this.floppyAsBuilt.slice());
+  }
+
   // Reads drive C back from the running emulator and tells who shows it.
   async refreshDrive(r) {
     const source = this.ci;
@@ -214,7 +249,7 @@ export class Machine extends Emitter {
 
   #newRun(plan, restarts) {
     const r = {
-      plan, restarts, startDrive: this.drive, exitCode: null, status: null, dialogue: null,
+      plan, restarts, startDrive: this.drive, exitCode: null, status: null, copyNote: null, dialogue: null,
       trapped: false, text: "", typed: 0,
     };
     r.ready = new Promise((resolve, reject) => { r.resolveReady = resolve; r.rejectReady = reject; });
@@ -347,18 +382,32 @@ export class Machine extends Emitter {
     return this.#oneAtATime(async () => {
       await this.firstRun.catch(() => {});
       await this.#stop();
+      await this.#floppyFor(plan);
       return this.#start(plan);
     });
   }
 
-  reset() {
+  // A run on the files as built, both disks: drive C and, if the run asks for it, the floppy.
+  reset(plan = {}) {
     return this.#oneAtATime(async () => {
       await this.firstRun.catch(() => {});
       await this.#stop();
       this.drive = new Map(this.asBuilt);
+      await this.#floppyFor(plan);
       this.emit("drive", this.drive);
-      return this.#start({});
+      return this.#start({ disk: plan.disk });
     });
+  }
+
+  // The floppy for a run that asks for it; a floppy that cannot be fetched fails the run.
+  async #floppyFor(plan) {
+    try {
+      await this.#withFloppy(plan);
+    } catch (error) {
+      const message = "the floppy's image did not load (" + error.message + ")";
+      this.emit("failed", message);
+      throw new Error(message);
+    }
   }
 
   // DOSBox-X's WebAssembly build now and then traps ("unreachable") soon after it starts. The

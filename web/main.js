@@ -109,7 +109,7 @@ $("paste-cancel").addEventListener("click", () => keyboard.cancelPaste());
 
 // ---- What the line under the screen says ------------------------------------------------------
 
-const running = (r) => "Running " + [program, ...r.plan.switches].join(" ") +
+const running = (r) => "Running " + (r.plan.disk === "C" ? "" : r.plan.disk + ":\\") + [program, ...r.plan.switches].join(" ") +
   (r.plan.infect ? " after the test virus's infection" : "") +
   (touchScreen ? " (tap the screen to type)." : " (click the screen if keys do not arrive; " +
    "F6 leaves the screen).") +
@@ -234,6 +234,8 @@ const hook = {
   get status() { return run() ? run().status : null; },
   get dialogue() { return run() ? run().dialogue : null; },
   get plan() { return run() ? run().plan : null; },
+  // The line above the status line about the copy ("not-saved"), null when there is none.
+  get copyNote() { return run() ? run().copyNote : null; },
   // The screen as RGBA pixels: { width, height, data }.
   screen: () => machine.screenshot(),
   // A file of drive C as the emulator holds it now.
@@ -246,10 +248,15 @@ const hook = {
   // Drive C as the last run left it, and the files as built (Maps of path to bytes).
   get drive() { return machine.drive; },
   get asBuilt() { return machine.asBuilt; },
-  // The next run on drive C as it is: { infect: one of infections, switches: [...] }; and the
-  // next run from the files as built.
+  // The disk the current run starts the program from ("C", or "A" for the full floppy), its files
+  // as drive C holds them now (the floppy's read from its image) and its free bytes (the floppy's).
+  get disk() { return machine.programDisk().disk; },
+  get diskFiles() { return machine.programDisk().files; },
+  get diskFree() { return machine.programDisk().free; },
+  // The next run on drive C as it is: { infect: one of infections, switches: [...], disk: "C" or
+  // "A" }; and the next run from the files as built (on the disk asked for).
   run: (plan) => machine.nextRun(plan),
-  reset: () => machine.reset(),
+  reset: (plan) => machine.reset(plan),
   infections: kInfections,
   switches: kSwitches,
   recordOffset: program === "DEMO.EXE" ? facts.record.offset : null,

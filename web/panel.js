@@ -1,9 +1,10 @@
-// The page's controls and what it shows beside the screen: the next run's infection and switches,
-// drive C's files, DEMO.EXE's header and protection record in hex against the file as built, one
+// The page's controls and what it shows beside the screen: the next run's infection, switches and
+// disk, the states the emulators cannot make, the files of the disk the program runs from, DEMO.EXE's header and protection record in hex against the file as built, one
 // English sentence for what the program shows (from the program's own table of statuses), and
 // the downloads.
 import { facts } from "./facts.js";
 import { kStatuses } from "./program.js";
+import { kFloppyImage } from "./machine.js";
 
 export function setupPanel({ machine, watch, keyboard, screen, say: sayState }) {
   const $ = (id) => document.getElementById(id);
@@ -12,6 +13,7 @@ export function setupPanel({ machine, watch, keyboard, screen, say: sayState }) 
   // ---- The controls -------------------------------------------------------------------------
 
   const infect = $("infect");
+  const disk = $("disk");
   const switches = [...document.querySelectorAll("#switches input")];
   // A click is taken at once: whatever the keyboard still had to send is dropped, the old
   // screen dims and the line says what comes, before the old machine is even stopped.
@@ -21,7 +23,8 @@ export function setupPanel({ machine, watch, keyboard, screen, say: sayState }) 
     sayState(machine.ci ? "Stopping the run; " + what + "…" : "The emulator is still loading; " + what + " once it runs…");
   }
   $("run-again").addEventListener("click", () => {
-    const plan = { infect: infect.value, switches: switches.filter((s) => s.checked).map((s) => s.value) };
+    const plan = { infect: infect.value, switches: switches.filter((s) => s.checked).map((s) => s.value),
+                   disk: disk.value };
     // An infection is made once, before the run it was chosen for: the menu goes back to "no
     // infection" once that run has started.
     begin("then the next run starts");
@@ -29,23 +32,46 @@ export function setupPanel({ machine, watch, keyboard, screen, say: sayState }) 
   });
   $("reset").addEventListener("click", () => {
     begin("then a run on the files as built starts");
-    machine.reset().catch(() => {});
+    machine.reset({ disk: disk.value }).catch(() => {});
   });
+
+  // What these emulators cannot make, said rather than offered: their FAT drives, drive C and
+  // the floppy's image alike, ignore the read-only attribute, so a read-only program file and a
+  // read-only copy are written all the same. (DOSBox-X would refuse writes on a drive mounted
+  // with -ro, which gives the first of these states only; the page does not mount one.)
+  {
+    const english = (value) => "“" + kStatuses.get(value).english.replace(/\.$/, "") + "”";
+    const name = machine.backendName;
+    $("cannot").textContent = "Not made on " + name + ": a read-only DEMO.EXE (" + english(-5) + " at a first start, " +
+      english(-6) + " when it is infected) and a read-only DEMO.VIR that the copy cannot replace. " + name +
+      "'s drives, drive C and the floppy alike, ignore the read-only attribute: the file and the copy are written " +
+      "all the same" + (machine.emulator === "dosbox-x" ? " (only a drive mounted read-only, which this page does " +
+      "not offer, refuses the record)." : ".");
+  }
 
   // ---- What the Russian means ---------------------------------------------------------------
 
+  const alarm = () => "\"File " + (machine.run ? machine.run.plan.disk : "C") + ":\\DEMO.EXE is infected with a virus!\"";
   const kDialogueMeaning = {
-    alarm: "The alarm: \"File C:\\DEMO.EXE is infected with a virus!\" (and the bell).",
-    question: "The alarm, \"File C:\\DEMO.EXE is infected with a virus!\", and the question \"Remove the " +
+    alarm: () => "The alarm: " + alarm() + " (and the bell).",
+    question: () => "The alarm, " + alarm() + ", and the question \"Remove the " +
       "virus (Y/N, default Y)?\": type Y or N into the screen and press Enter.",
-    "at-start": "\"The virus sits at the start of the file. It cannot be removed. Press any key...\": " +
+    "at-start": () => "\"The virus sits at the start of the file. It cannot be removed. Press any key...\": " +
       "press a key on the screen.",
   };
   const meaning = $("meaning");
   function say(text) { meaning.textContent = text || ""; }
   machine.on("run-start", () => say(""));
-  watch.on("dialogue", (d) => { if (d) say(kDialogueMeaning[d]); });
-  watch.on("status", (s) => say(s === null ? "" : "The status line: " + kStatuses.get(s).english));
+  watch.on("dialogue", (d) => { if (d) say(kDialogueMeaning[d]()); });
+  // The line about the copy stands above the status line.
+  const kCopyMeaning = {
+    "not-saved": " The line above it, \"" + facts.copyLines.notSaved + "\": the copy of the infected file was not " +
+      "saved (the disk has no room for it, or it could not be written whole), and the repair went ahead.",
+  };
+  watch.on("status", (s) => {
+    const note = machine.run && machine.run.copyNote;
+    say(s === null ? "" : "The status line: " + kStatuses.get(s).english + (note ? kCopyMeaning[note] : ""));
+  });
   machine.on("exit", (run) => {
     if (run.status === null && run.plan.switches.includes("/?"))
       say("The usage text: the program's switches (/NOANTI, /NOQUERY, /NOALARM, /NOCOPY) and what each " +
@@ -105,11 +131,24 @@ export function setupPanel({ machine, watch, keyboard, screen, say: sayState }) 
   }
 
   let urls = [];
-  function showDrive(drive) {
-    if (!drive) return;
+  // The files of the disk the program runs from: drive C, or the floppy read from its image.
+  function showDrive() {
+    if (!machine.drive) return;
+    let shown;
+    try {
+      shown = machine.programDisk();
+    } catch (error) {
+      $("disk-name").textContent = "Drive A: " + kFloppyImage + " cannot be read (" + error.message + ")";
+      return;
+    }
+    const drive = shown.files;
     const built = machine.asBuilt.get("DEMO.EXE");
+    $("disk-name").textContent = shown.disk === "A" ? "Drive A, the full floppy" : "Drive C";
+    const free = $("disk-free");
+    free.hidden = shown.free === null;
+    free.textContent = shown.free === null ? "" : shown.free.toLocaleString("en") + " bytes free";
     const list = $("file-list");
-    list.replaceChildren(el("tr", {}, el("th", {}, "C:\\"), el("th", {}, "bytes")));
+    list.replaceChildren(el("tr", {}, el("th", {}, shown.disk + ":\\"), el("th", {}, "bytes")));
     const names = [...drive.keys()].sort();
     for (const name of names) list.append(el("tr", { "data-file": name }, el("td", {}, name.replace(/\//g, "\\")),
                                              el("td", {}, String(drive.get(name).length))));
@@ -128,8 +167,18 @@ export function setupPanel({ machine, watch, keyboard, screen, say: sayState }) 
       links.append(el("a", { href: url, download: name }, name), " ");
     }
   }
+  // The floppy, where the site holds it (the build makes it with mtools).
+  fetch(kFloppyImage, { method: "HEAD", cache: "no-store" })
+    .then((r) => r.ok, () => false)
+    .then((ok) => {
+      if (ok) return;
+      const option = disk.querySelector('option[value="A"]');
+      option.disabled = true;
+      option.textContent += " — not in this build";
+    });
   machine.on("drive", showDrive);
-  showDrive(machine.drive);
+  machine.on("run-start", showDrive);
+  showDrive();
   // The release package, where the site holds it.
   fetch("DEMO.ZIP", { method: "HEAD", cache: "no-store" })
     .then((r) => { if (r.ok) $("zip").hidden = false; }).catch(() => {});

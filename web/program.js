@@ -5,7 +5,8 @@
 // Standard output carries the program's ASCII (its Cyrillic letters do not come through), a
 // line at a time: the marks of the alarm's line and of the first text of a virus at the start
 // tell what waits on the screen. The status line is told by its shape on the screen: its
-// length and where its blanks are. Runs typed at the DOS prompt are followed as well: each new
+// length and where its blanks are. A repair whose copy could not be saved writes that line
+// above the status line, which then stands one row lower. Runs typed at the DOS prompt are followed as well: each new
 // status line is read, and drive C is read back when the DOS prompt comes again.
 //
 // Events: "status" (value), "dialogue" (name or null), "typed-run-end" (the machine's run).
@@ -16,17 +17,18 @@ const kSeparator = "-".repeat(52);
 const shape = (text) => [...text].map((ch) => (ch === " " ? "0" : "1")).join("").padEnd(80, "0");
 export const kStatuses = new Map(facts.statuses.map((s) => [s.value, s]));
 const kStatusShapes = facts.statuses.map((s) => [s.value, shape(s.russian)]);
+const kNotSavedShape = shape(facts.copyLines.notSaved);
 // The DOS prompt, as the shell writes it once a program typed there has ended.
 const kDosPrompt = /\r?\n[A-Z]:\\[^>\r\n]*>$/;
 
-// The shape of the screen's first row: "1" for a cell with a lit pixel.
-function firstRowShape(image) {
+// The shape of a row of the screen (0 the first): "1" for a cell with a lit pixel.
+function rowShape(image, row) {
   if (!image) return "";
   const cellW = image.width / 80, cellH = Math.floor(image.height / 25);
   let out = "";
   for (let col = 0; col < 80; ++col) {
     let lit = false;
-    for (let y = 0; y < cellH && !lit; ++y) {
+    for (let y = row * cellH; y < (row + 1) * cellH && !lit; ++y) {
       for (let x = col * cellW; x < (col + 1) * cellW && !lit; ++x) {
         const i = 4 * (y * image.width + x);
         lit = image.data[i] + image.data[i + 1] + image.data[i + 2] > 3 * 96;
@@ -68,6 +70,7 @@ export class ProgramWatch extends Emitter {
     if (r.exitCode !== null && !this.typedRun && (tail.includes(kSeparator) || /DEMO\.EXE {3}!/.test(tail))) {
       this.typedRun = true;
       r.status = null;
+      r.copyNote = null;
       this.emit("status", null);
       this.#followTypedRun(r);
     }
@@ -113,10 +116,13 @@ export class ProgramWatch extends Emitter {
 
   #watchStatus(r) {
     if (!this.statusPending) return;
-    const row = firstRowShape(this.screen.image);
+    const first = rowShape(this.screen.image, 0);
+    const copyNote = first === kNotSavedShape ? "not-saved" : null;
+    const row = copyNote ? rowShape(this.screen.image, 1) : first;
     const found = kStatusShapes.find(([, s]) => s === row);
     if (!found) return;
     this.statusPending = false;
+    r.copyNote = copyNote;
     r.status = found[0];
     this.emit("status", r.status);
     // The check is over once its line is drawn: drive C shows what it did.

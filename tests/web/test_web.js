@@ -735,6 +735,81 @@ const kQuestion = "Удалять вирус (Y/N, умлч.-Y)? ";
 const kAtStart = "Вирус расположен в начале файла. Удаление невозможно.";
 const kPressKey = "Нажмите любую клавишу...";
 const kVirusRan = "TEST VIRUS (HARMLESS) RAN FIRST";
+const kNoCopy = "Копия зараженного файла не сохранена";
+const kCopyMeaning = "the copy of the infected file was not saved";
+
+// The program's facts as the page has them (facts.js, made by the build from the program's
+// table): each status's line and English sentence.
+const kFacts = (() => {
+  try {
+    const text = fs.readFileSync(path.join(wb.WEB_DIR, "facts.js"), "utf8");
+    return JSON.parse(text.slice(text.indexOf("=") + 1).trim().replace(/;$/, ""));
+  } catch (error) {
+    return { statuses: [] };  // the site is not built: the bench skips before any case needs it
+  }
+})();
+const kEnglish = new Map(kFacts.statuses.map((x) => [x.value, x.english]));
+const kStatusLines = new Map(kFacts.statuses.map((x) => [x.value, x.russian]));
+
+// mtools on the floppy's image as the page read it back from the emulator: { files: name to
+// bytes, free }.
+function mtoolsView(image) {
+  const file = path.join(wb.OUT_DIR, "floppy-" + process.pid + ".img");
+  fs.writeFileSync(file, image);
+  const env = { ...process.env, MTOOLS_SKIP_CHECK: "1", MTOOLSRC: "/dev/null" };
+  try {
+    const listing = execFileSync("mdir", ["-b", "-i", file, "::/"], { env }).toString();
+    const files = {};
+    for (const line of listing.split("\n").filter((l) => l.trim())) {
+      const name = line.trim().replace(/^::\/+/, "");
+      files[name] = execFileSync("mtype", ["-i", file, "::/" + name], { env, maxBuffer: 4 << 20 });
+    }
+    const free = Number(execFileSync("mdir", ["-i", file, "::/"], { env }).toString()
+      .match(/([\d ]+) bytes free/)[1].replace(/ /g, ""));
+    return { files, free };
+  } finally {
+    fs.unlinkSync(file);
+  }
+}
+
+// After a run on the floppy: the files the page shows are those mtools finds in the image it
+// read back, and what DOS itself says of the disk (DIR at the DOS prompt, after the program's
+// last write) is what the page shows: the emulator had written everything to the image.
+async function floppyAsDosShowsIt(s, label, files) {
+  const image = Buffer.from(await s.page.evaluate(() => {
+    let t = "";
+    for (const b of window.demo.drive.get("FLOPPY.IMG")) t += String.fromCharCode(b);
+    return btoa(t);
+  }), "base64");
+  const seen = mtoolsView(image);
+  const names = (o) => Object.keys(o).sort().join(" ");
+  expect(names(seen.files) === names(files), label + ": the page shows " + names(files) + ", mtools finds " + names(seen.files));
+  for (const [name, bytes] of Object.entries(files))
+    expect(seen.files[name].equals(bytes), label + ": " + name + " as the page reads it is not the image's");
+  const shownFree = await s.page.evaluate(() => window.demo.diskFree);
+  const panelFree = await s.page.$eval("#disk-free", (e) => e.textContent);
+  expect(shownFree === seen.free && panelFree === seen.free.toLocaleString("en") + " bytes free",
+         label + ": free space shown " + shownFree + " (" + panelFree + "), mtools " + seen.free);
+  // A copy of the infected file (larger than the program) cannot fit.
+  expect(seen.free < files["DEMO.EXE"].length, label + ": " + seen.free + " bytes free");
+  // The states these emulators cannot make are named, with the program's own sentences.
+  const cannot = await s.page.$eval("#cannot", (e) => e.textContent);
+  const backendName = await s.page.evaluate(() => window.demo.emulator === "dosbox" ? "DOSBox" : "DOSBox-X");
+  expect([-5, -6].every((v) => cannot.includes(kEnglish.get(v).replace(/\.$/, ""))) && cannot.startsWith("Not made on " + backendName + ":") &&
+         cannot.includes("read-only DEMO.VIR"), label + ": the line on what cannot be made: " + cannot);
+  await s.page.focus("#screen");
+  await s.type("dir demo.*{Enter}");
+  let out = "";
+  for (let i = 0; i < 100 && !/bytes free/i.test(out); ++i) {
+    await wb.sleep(100);
+    out = (await s.page.evaluate(() => window.demo.stdout)).replace(/\x1b\[[0-9;]*[a-zA-Z]/g, "");
+  }
+  const size = out.match(/DEMO\s+EXE\s+([\d,.]+)/i);
+  const free = out.match(/([\d,.]+) bytes free/i);
+  const number = (m) => m && Number(m[1].replace(/[,.]/g, ""));
+  expect(number(size) === files["DEMO.EXE"].length && number(free) === seen.free && !/DEMO\s+VIR/i.test(out),
+         label + ": DIR at the DOS prompt says:\n" + out);
+}
 
 // The host's test infector on a copy of `file`: the bytes INFECT.EXE must make in the emulator.
 function hostInfect(file, how) {
@@ -748,7 +823,7 @@ function hostInfect(file, how) {
 
 async function pageState(s) {
   return s.page.evaluate(() => ({
-    status: window.demo.status, dialogue: window.demo.dialogue, exitCode: window.demo.exitCode,
+    status: window.demo.status, copyNote: window.demo.copyNote, dialogue: window.demo.dialogue, exitCode: window.demo.exitCode,
     meaning: document.getElementById("meaning").textContent, traps: window.demo.traps.length,
   }));
 }
@@ -767,11 +842,12 @@ async function waitState(s, predicate, what, timeoutMs = 60000) {
   throw new wb.BenchError("timed out waiting for " + what + ": " + JSON.stringify(state) + " (page in " + png +
                           ")\nthe emulator's standard output ends:\n" + stdout.replace(/\x1b\[[0-9;]*[a-zA-Z]/g, "").slice(-400));
 }
-// Drive C as the page shows it (null for a file that is not there).
+// The files of the disk the program ran from, as the page shows them (drive C's, or the
+// floppy's read from its image; null for a file that is not there).
 async function driveFiles(s) {
   const files = await s.page.evaluate(() => {
     const out = {};
-    for (const [name, bytes] of window.demo.drive) {
+    for (const [name, bytes] of window.demo.diskFiles) {
       let t = "";
       for (const b of bytes) t += String.fromCharCode(b);
       out[name] = btoa(t);
@@ -796,6 +872,7 @@ function differing(file, built, record) {
 // A visitor's run: the controls set as the plan says, then the click.
 async function clickRun(s, plan) {
   await s.page.select("#infect", plan.infect || "");
+  await s.page.select("#disk", plan.disk || "C");
   for (const sw of ["/NOANTI", "/NOQUERY", "/NOALARM", "/NOCOPY", "/?"]) {
     const box = await s.page.$('#switches input[value="' + sw + '"]');
     const want = (plan.switches || []).includes(sw);
@@ -832,7 +909,7 @@ const kRunCases = {
   cure: [
     { start: "load", status: 1 },
     { start: { infect: "append" }, dialogues: [{ name: "question", screen: [kVirusRan, kAlarm, kQuestion], keys: "y{Enter}" }],
-      timed: "clickToAlarmMs", status: -1,
+      timed: "clickToAlarmMs", status: -1, screenshot: { file: "web-cure.png", when: () => !!document.querySelector('.file[data-name="DEMO.VIR"]') },
       files: (c) => c.same("DEMO.EXE", c.installed) && c.same("DEMO.VIR", c.infected("append")) },
     { start: {}, status: 0, files: (c) => c.same("DEMO.EXE", c.installed) },
   ],
@@ -860,6 +937,21 @@ const kRunCases = {
     { start: "trap", status: 1, files: (c) => c.onlyRecord("DEMO.EXE") && c.none("DEMO.VIR") },
     { start: {}, status: 0, files: (c) => c.same("DEMO.EXE", c.installed) },
   ],
+  // The full floppy in A:, on which the copy of an infected DEMO.EXE cannot fit: its own first
+  // start, then the automatic repair without the copy, then clean; drive C keeps its own state.
+  floppy: [
+    { start: "load", status: 1 },
+    { start: { disk: "A" }, status: 1,
+      files: (c) => c.onlyRecord("DEMO.EXE") && c.same("CGA.BGI", wb.built("CGA.BGI")) && c.none("DEMO.VIR") },
+    { start: { disk: "A", infect: "append", switches: ["/NOQUERY"] }, status: -2, copyNote: "not-saved",
+      // Once the panel shows the repaired file, read back when the status line was drawn.
+      screenshot: { file: "web-floppy.png", when: () => window.demo.disk === "A" &&
+                    window.demo.diskFiles.get("DEMO.EXE").length === window.demo.asBuilt.get("DEMO.EXE").length },
+      after: floppyAsDosShowsIt,
+      files: (c) => c.same("DEMO.EXE", c.installed) && c.none("DEMO.VIR") && c.none("DEMO.$$$") },
+    { start: { disk: "A" }, status: 0, files: (c) => c.same("DEMO.EXE", c.installed) && c.none("DEMO.VIR") },
+    { start: {}, status: 0, files: (c) => c.onlyRecord("DEMO.EXE") && c.none("DEMO.VIR") },
+  ],
   switches: [
     { start: "load", status: 1 },
     { start: { infect: "append", switches: ["/NOANTI"] }, status: -3,
@@ -880,6 +972,8 @@ const kRunCases = {
 
 async function runCase(caseName, backend) {
   const query = kBackends[backend];
+  if (caseName === "floppy" && !fs.existsSync(path.join(wb.WEB_DIR, "FLOPPY.IMG")))
+    wb.skip("the site has no FLOPPY.IMG (the build makes it with mtools, Debian package mtools)");
   const fonts = await wb.loadFonts(backend, query);
   const s = await wb.Session.open(query);
   const figures = {};
@@ -908,13 +1002,18 @@ async function runCase(caseName, backend) {
       if (step.status !== null) {
         const st = await waitState(s, (x) => x.status !== null, label + ": the status line");
         expect(st.status === step.status, label + ": status line read as " + st.status + ", not " + step.status);
-        expect(st.meaning.startsWith("The status line: "), label + ": the sentence: " + st.meaning);
-        await s.waitScreen(fonts, (sc) => sc.rowIs(2, kSeparator) && sc.rowIs(4, kPrompt), label + ": the prompt");
-        if (caseName === "cure" && step.status === -1 && backend === "dosbox") {
-          await s.page.waitForSelector('.file[data-name="DEMO.VIR"]');
+        expect(st.meaning.startsWith("The status line: " + kEnglish.get(step.status)), label + ": the sentence: " + st.meaning);
+        expect(st.copyNote === (step.copyNote || null), label + ": the line about the copy read as " + st.copyNote);
+        // The line about the copy stands above the status line.
+        const top = step.copyNote ? 1 : 0;
+        if (step.copyNote) expect(st.meaning.includes(kCopyMeaning), label + ": the sentence on the copy: " + st.meaning);
+        await s.waitScreen(fonts, (sc) => (!top || sc.rowIs(1, kNoCopy)) && sc.rowIs(1 + top, kStatusLines.get(step.status)) &&
+                           sc.rowIs(2 + top, kSeparator) && sc.rowIs(4 + top, kPrompt), label + ": the prompt");
+        if (step.screenshot && backend === "dosbox") {
+          await s.page.waitForFunction(step.screenshot.when, { timeout: 10000 });
           await s.page.setViewport({ width: 1340, height: 1640 });
           await wb.sleep(300);
-          await s.screenshotPage(path.join(wb.OUT_DIR, "web-cure.png"));
+          await s.screenshotPage(path.join(wb.OUT_DIR, step.screenshot.file));
         }
         await s.type("{Escape}");
       }
@@ -942,6 +1041,7 @@ async function runCase(caseName, backend) {
         },
       };
       if (step.files) step.files(c);
+      if (step.after) await step.after(s, label, files);
       // The hex panel marks exactly the bytes of the header and the record that differ.
       for (const name of ["DEMO.EXE", "DEMO.VIR"]) {
         const want = files[name] ? differing(files[name], built, record) : [];

@@ -304,4 +304,4 @@ function main(cases) {
 }
 
 module.exports = { BenchError, Session, Screen, Fonts, built, cp866, cp866Bytes, loadFonts, calibrateInto, expect, main, sleep,
-                   serve, launch, OUT_DIR };
+                   serve, launch, skip, OUT_DIR, WEB_DIR };
