@@ -248,7 +248,7 @@ def case_makefile_build_then_the_scripts():
             rc, out, err = run(argv, src, env)
             expect_equal(rc, 0, "%s with Makefiles:\n%s%s" % (what, out[-3000:], err[-3000:]))
         if web:
-            for name in ("index.html", "DEMO.EXE", "CGA.BGI", "wdosbox.wasm"):
+            for name in ("index.html", "DEMO.EXE", "CGA.BGI", "wdosbox.wasm", "FLOPPY.IMG"):
                 expect(os.path.isfile(os.path.join(src, "build", "web", name)), "build/web/" + name)
         # The scripts in the folder the README's build made: a display named but not there falls
         # back to the headless session, which needs the screen-reading programs of the bench.
