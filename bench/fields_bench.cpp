@@ -29,7 +29,7 @@ using namespace Bench;
 // fieldecho's echo line, made with the host's fast paths.
 using FastEchoLine =
     Echo::EchoLineOf<FastFields::FindField, FastFields::GetIntField, FastFields::GetRealField,
-                     FastFields::FormatInteger, FastFields::FormatReal>;
+                     FastFields::FormatShortInteger, FastFields::FormatReal>;
 
 const auto kParseReal = [](const CountedString& c) {
   Float48 value;

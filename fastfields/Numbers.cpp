@@ -484,6 +484,24 @@ void FormatInteger(int32_t value, int16_t width, CountedString& text) {
   AppendInteger(value, width, text);
 }
 
+void FormatShortInteger(int16_t value, int16_t width, CountedString& text) {
+  if (width < 8 || width > 16) return FormatInteger(value, width, text);
+  // The magnitude, at most 32,768, has five digits at most: SplitEightDigits gives three or more
+  // zeros ahead of them, which become blanks, and the last of those a minus for a negative value.
+  const bool negative = value < 0;
+  const uint32_t magnitude = negative ? 0u - static_cast<uint32_t>(value) : value;
+  const uint64_t digits = SplitEightDigits(magnitude);
+  // The zeros ahead of the first digit (the last digit stays, a zero's too): 3 to 7 bytes.
+  const int16_t lead = static_cast<int16_t>(__builtin_ctzll(digits | uint64_t(1) << 56) >> 3);
+  const uint64_t ahead = (uint64_t(1) << 8 * lead) - 1;
+  const uint64_t minus = uint64_t(negative) * (uint64_t(kBlank ^ '-') << (8 * lead - 8));
+  const uint64_t word = (((digits + kAsciiZeros) & ~ahead) | (kEightBlanks & ahead)) ^ minus;
+  __builtin_memcpy(text.chars, &kEightBlanks, 8);
+  __builtin_memcpy(text.chars + 8, &kEightBlanks, 8);
+  __builtin_memcpy(text.chars + width - 8, &word, 8);
+  text.length = static_cast<uint8_t>(width);
+}
+
 void FormatReal(const Float48& value, int16_t width, int16_t decimals, CountedString& text) {
   text.length = 0;
   AppendReal(value, width, decimals, text);

@@ -25,5 +25,9 @@ void FormatInteger(int32_t value, int16_t width, CountedString& text);
 void FormatReal(const Float48& value, int16_t width, int16_t decimals, CountedString& text);
 void AppendInteger(int32_t value, int16_t width, CountedString& text);
 void AppendReal(const Float48& value, int16_t width, int16_t decimals, CountedString& text);
+// Fields::FormatInteger of a 16-bit value (the echo's integer), for which a width of 8 to 16
+// columns holds every digit and sign in one word: no loop over the digits, no branch on their
+// count.
+void FormatShortInteger(int16_t value, int16_t width, CountedString& text);
 
 }  // namespace FastFields

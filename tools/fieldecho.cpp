@@ -23,7 +23,7 @@ namespace {
 // The echo line made with the host's fast paths: the bytes of the program's, sooner.
 using FastEchoLine =
     Echo::EchoLineOf<FastFields::FindField, FastFields::GetIntField, FastFields::GetRealField,
-                     FastFields::FormatInteger, FastFields::FormatReal>;
+                     FastFields::FormatShortInteger, FastFields::FormatReal>;
 
 constexpr char kUsage[] =
     "Usage: fieldecho [FILE]...\n"

@@ -1,8 +1,8 @@
-// The fast paths and the reference conversions on the same bytes: the same value,
-// bits and error position from ParseInteger and ParseReal, the same text from FormatInteger
-// and FormatReal (of what was parsed, and of the input's first bytes taken as a value with
-// bytes 6-7 as the width and decimals), and the same word, values and positions from the field
-// scanner with the field kinds chosen by byte 0.
+// The fast paths and the reference conversions on the same bytes: the same value, bits and
+// error position from ParseInteger and ParseReal, the same text from FormatInteger (and from
+// FormatShortInteger of its low 16 bits) and FormatReal (of what was parsed, and of the input's
+// first bytes taken as a value with bytes 6-7 as the width and decimals), and the same word,
+// values and positions from the field scanner with the field kinds chosen by byte 0.
 #include "FuzzText.h"
 #include "fastfields/FieldScanner.h"
 #include "fastfields/Numbers.h"
@@ -24,6 +24,9 @@ void CheckFormats(const Float48& real, int32_t integer, int16_t width, int16_t d
   FUZZ_CHECK(SameText(fast, reference));
   FastFields::FormatInteger(integer, width, fast);
   Fields::FormatInteger(integer, width, reference);
+  FUZZ_CHECK(SameText(fast, reference));
+  FastFields::FormatShortInteger(static_cast<int16_t>(integer), width, fast);
+  Fields::FormatInteger(static_cast<int16_t>(integer), width, reference);
   FUZZ_CHECK(SameText(fast, reference));
 }
 

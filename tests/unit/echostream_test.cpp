@@ -18,7 +18,7 @@ namespace {
 // fieldecho's echo line, made with the host's fast paths.
 using FastEchoLine =
     Echo::EchoLineOf<FastFields::FindField, FastFields::GetIntField, FastFields::GetRealField,
-                     FastFields::FormatInteger, FastFields::FormatReal>;
+                     FastFields::FormatShortInteger, FastFields::FormatReal>;
 
 // Notes every line it is given and echoes it back as "[line]".
 struct RecordingEcho {

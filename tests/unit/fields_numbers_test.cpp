@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <stdint.h>
 
+#include <cstring>
 #include <string>
 
 #include "conversion_variants.h"
@@ -432,6 +433,22 @@ TYPED_TEST(FieldsFormatInteger, Table) {
   TypeParam::FormatInteger(1, 32767, text);
   EXPECT_EQ(255, text.length);
   EXPECT_EQ('1', text.chars[254]);
+}
+
+// The echo's integer, 16 bits, is printed by the host in one word when the width is 8 to 16
+// columns, and as FormatInteger prints it at any other width: every value, both sides of those
+// widths, over a text that held something else before.
+TEST(FieldsFormatShortInteger, EveryValueAsFormatIntegerPrintsIt) {
+  for (const int16_t width : {-1, 0, 5, 6, 7, 8, 10, 15, 16, 17, 255}) {
+    for (int32_t value = -32768; value <= 32767; ++value) {
+      CountedString fast, reference;
+      memset(fast.chars, '7', sizeof fast.chars);
+      fast.length = 200;
+      FastFields::FormatShortInteger(static_cast<int16_t>(value), width, fast);
+      Fields::FormatInteger(value, width, reference);
+      ASSERT_EQ(Text(reference), Text(fast)) << value << " in " << width;
+    }
+  }
 }
 
 // The host writes a number in whole words straight behind the text when the width is at most 16
