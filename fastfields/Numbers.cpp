@@ -321,6 +321,11 @@ void AppendReal(const Float48& value, int16_t width, int16_t decimals, CountedSt
     const int16_t binary = Fields::Float48Exponent(value) + 1;  // |value| < 2^binary
     exponent = static_cast<int16_t>((77 * binary + 5) >> 8);    // about log10(2^binary), floored
     if (exponent < -kMaxScale) exponent = -kMaxScale;
+    // A value whose first digit lies past the last place shows none of its digits (the scaling
+    // could only lower the exponent by one more), whatever w is: no scaling for it.
+    if (places + exponent + 1 < 0) {
+      return AppendRealInWords(0, exponent, places, Fields::Float48IsNegative(value), width, text);
+    }
     bool tenfold = false;
     fixed = Float48ScaledFixed(value, static_cast<int16_t>(-exponent), tenfold);
     exponent -= tenfold;

@@ -435,6 +435,34 @@ TYPED_TEST(FieldsFormatInteger, Table) {
   EXPECT_EQ('1', text.chars[254]);
 }
 
+// A value whose first digit lies past the last place shows no digit of its own; the host tells
+// it from the exponent byte alone, without scaling. Every exponent byte from the smallest to
+// 2^20, with the least, a middle and the largest significand, both signs, at every count of
+// places and at widths on both sides of the whole-word limit, is printed as the reference prints
+// it: the byte at which the first digit reaches the places lies among them for every count.
+TEST(FieldsFormatReal, SmallValuesAtEveryPlaceAsTheReferencePrintsThem) {
+  for (int exponentByte = 1; exponentByte <= 129 + 20; ++exponentByte) {
+    for (const uint64_t fraction : {uint64_t(0), uint64_t(0x4CCCCCCCCD), uint64_t(0x7FFFFFFFFF)}) {
+      for (const bool negative : {false, true}) {
+        const uint64_t field = fraction | uint64_t(negative) << 39;
+        Float48 value;
+        value.bytes[0] = static_cast<uint8_t>(exponentByte);
+        for (int k = 0; k < 5; ++k) value.bytes[1 + k] = static_cast<uint8_t>(field >> 8 * k);
+        for (int16_t places = -1; places <= 12; ++places) {
+          for (const int16_t width : {0, 10, 16, 17}) {
+            CountedString fast, reference;
+            FastFields::FormatReal(value, width, places, fast);
+            Fields::FormatReal(value, width, places, reference);
+            ASSERT_EQ(Text(reference), Text(fast))
+                << "byte " << exponentByte << " fraction " << fraction << " negative " << negative
+                << " places " << places << " width " << width;
+          }
+        }
+      }
+    }
+  }
+}
+
 // The echo's integer, 16 bits, is printed by the host in one word when the width is 8 to 16
 // columns, and as FormatInteger prints it at any other width: every value, both sides of those
 // widths, over a text that held something else before.
