@@ -8,7 +8,9 @@
 // The other disk is a full floppy in A: (FLOPPY.IMG, made by the build: the program with too
 // little room beside it for the copy of an infected file). It is fetched when a run first asks
 // for it and then kept on drive C as an image, which every later run mounts in A:, so that the
-// floppy, too, stays as each run left it.
+// floppy, too, stays as each run left it. On DOSBox-X a run may also start the program from D:,
+// drive C's own folder mounted read-only: the one way these emulators refuse a write to the
+// program's file (their FAT drives ignore the read-only attribute).
 //
 // Events: "loading" (text), "run-start" (run), "ready" (run), "frame-size" ([w, h]), "frame"
 // ({ rgb, rgba }), "stdout" ({ run, text }), "exit" (run, with its exit code), "drive" (Map),
@@ -22,14 +24,16 @@ import { readFloppy } from "./floppy.js";
 const kTool = "TOOLS/INFECT.EXE";
 export const kInfections = ["append", "word e_ip", "word e_csum", "tail 3000", "record"];
 export const kSwitches = ["/NOANTI", "/NOQUERY", "/NOALARM", "/NOCOPY", "/?"];
-// The disks a run can start the program from: drive C, or the full floppy in A:.
-export const kDisks = ["C", "A"];
+// The disks a run can start the program from: drive C, the full floppy in A:, and on DOSBox-X
+// drive C read-only as D:.
+export const kDisks = ["C", "A", "D"];
 export const kFloppyImage = "FLOPPY.IMG";
+export const disksOf = (emulator) => (emulator === "dosbox-x" ? kDisks : kDisks.filter((d) => d !== "D"));
 
-function checkedPlan(plan) {
+function checkedPlan(plan, disks) {
   const infect = plan && kInfections.includes(plan.infect) ? plan.infect : "";
   const switches = ((plan && plan.switches) || []).filter((s) => kSwitches.includes(s));
-  const disk = plan && kDisks.includes(plan.disk) ? plan.disk : "C";
+  const disk = plan && disks.includes(plan.disk) ? plan.disk : "C";
   return { infect, switches, disk };
 }
 
@@ -96,18 +100,25 @@ export class Machine extends Emitter {
     const command = [this.program, ...plan.switches].join(" ");
     // The commands of a run are shown at the prompt, so that the visitor sees what was typed.
     const shown = (line) => (this.program === "DEMO.EXE" ? ["@echo on", line, "@echo off"] : [line]);
-    return this.#machineConfiguration(this.drive.has(kFloppyImage), [
-      ...(plan.disk === "C" ? [] : [plan.disk.toLowerCase() + ":"]),
-      ...(plan.infect ? shown(infectCommand(plan.infect, plan.disk)) : []),
+    // The floppy stays in its drive once it was used, as a floppy does.
+    const mounts = [...(this.drive.has(kFloppyImage) ? ["imgmount a " + kFloppyImage + " -t floppy"] : []),
+                    ...(plan.disk === "D" ? ["mount d . -ro"] : [])];
+    // The infection is made on the disk the program runs from, or, for the read-only D:, on
+    // drive C before it.
+    const infection = plan.infect ? shown(infectCommand(plan.infect, plan.disk === "A" ? "A" : "C")) : [];
+    return this.#machineConfiguration(mounts, [
+      ...(plan.disk === "A" ? ["a:"] : []),
+      ...infection,
+      ...(plan.disk === "D" ? ["d:"] : []),
       ...shown(command),
       this.#exitCodeBatch(),
       "echo on",
     ]);
   }
 
-  // The machine as this page runs it, with the floppy in A: or without, then `commands` at the
+  // The machine as this page runs it, drive C and the `mounts` besides, then `commands` at the
   // DOS prompt of drive C.
-  #machineConfiguration(floppy, commands, { cpu = true } = {}) {
+  #machineConfiguration(mounts, commands, { cpu = true } = {}) {
     const dosbox = this.emulator === "dosbox";
     // The project's DOSBox settings (scripts/dosbox.conf), on the machine and CPU asked for; the
     // mouse is never captured by the canvas.
@@ -129,8 +140,7 @@ export class Machine extends Emitter {
       "@echo off",
       "mount c .",
       "c:",
-      // The floppy stays in its drive once it was used, as a floppy does.
-      ...(floppy ? ["imgmount a " + kFloppyImage + " -t floppy"] : []),
+      ...mounts,
       // The Russian screen font for text mode (code page 866) and no keyboard layout: keys
       // arrive as the US layout sends them, which is what the page's keyboard path sends.
       // DOSBox-X's CGA never returns from a code page change (keyb, chcp), as a CGA's font is
@@ -149,7 +159,7 @@ export class Machine extends Emitter {
   // mirror learns the machine's glyphs in one): `files` on its drive C, `commands` run there.
   // Its CPU is the default one: the glyphs do not depend on it, and our programs need a 386.
   async startAside(files, commands) {
-    const init = [this.#machineConfiguration(false, commands, { cpu: false })];
+    const init = [this.#machineConfiguration([], commands, { cpu: false })];
     for (const [name, contents] of files) init.push({ path: name, contents });
     const emu = window.emulators;
     const aside = await (this.emulator === "dosbox-x" ? emu.dosboxXWorker(init) : emu.dosboxWorker(init));
@@ -197,6 +207,7 @@ export class Machine extends Emitter {
   // path to bytes), free (bytes free, for the floppy) }. Drive C's files include the floppy's
   // image once it was used, as the emulator keeps it there.
   programDisk(disk = this.run ? this.run.plan.disk : "C") {
+    if (disk === "D") return { disk, files: this.drive, free: null };  // drive C, read-only
     const image = disk === "A" && this.drive && this.drive.get(kFloppyImage);
     if (!image) return { disk: "C", files: this.drive, free: null };
     const { files, free } = readFloppy(image);
@@ -260,7 +271,7 @@ export class Machine extends Emitter {
 
   // Starts a run: the plan's commands on drive C as it is now.
   async #start(plan, restarts = 0) {
-    const r = this.#newRun(checkedPlan(plan), restarts);
+    const r = this.#newRun(checkedPlan(plan, disksOf(this.emulator)), restarts);
     this.run = r;
     this.emit("run-start", r);
     if (!this.drive) {

@@ -1,10 +1,11 @@
 // The page's controls and what it shows beside the screen: the next run's infection, switches and
-// disk, the states the emulators cannot make, the files of the disk the program runs from, DEMO.EXE's header and protection record in hex against the file as built, one
+// disk, the states the emulators cannot make, the files of the disk the program runs from,
+// DEMO.EXE's header and protection record in hex against the file as built, one
 // English sentence for what the program shows (from the program's own table of statuses), and
 // the downloads.
 import { facts } from "./facts.js";
 import { kStatuses } from "./program.js";
-import { kFloppyImage } from "./machine.js";
+import { kFloppyImage, disksOf } from "./machine.js";
 
 export function setupPanel({ machine, watch, keyboard, screen, say: sayState }) {
   const $ = (id) => document.getElementById(id);
@@ -35,18 +36,25 @@ export function setupPanel({ machine, watch, keyboard, screen, say: sayState }) 
     machine.reset({ disk: disk.value }).catch(() => {});
   });
 
+  // The disks this backend offers (the read-only D: only DOSBox-X mounts).
+  for (const option of [...disk.options]) if (!disksOf(machine.emulator).includes(option.value)) option.remove();
+
   // What these emulators cannot make, said rather than offered: their FAT drives, drive C and
   // the floppy's image alike, ignore the read-only attribute, so a read-only program file and a
-  // read-only copy are written all the same. (DOSBox-X would refuse writes on a drive mounted
-  // with -ro, which gives the first of these states only; the page does not mount one.)
+  // read-only copy are written all the same. DOSBox-X refuses writes on a drive mounted with
+  // -ro, which the page offers as D:; that makes the program's file read-only, but not the copy
+  // alone.
   {
     const english = (value) => "“" + kStatuses.get(value).english.replace(/\.$/, "") + "”";
     const name = machine.backendName;
-    $("cannot").textContent = "Not made on " + name + ": a read-only DEMO.EXE (" + english(-5) + " at a first start, " +
-      english(-6) + " when it is infected) and a read-only DEMO.VIR that the copy cannot replace. " + name +
-      "'s drives, drive C and the floppy alike, ignore the read-only attribute: the file and the copy are written " +
-      "all the same" + (machine.emulator === "dosbox-x" ? " (only a drive mounted read-only, which this page does " +
-      "not offer, refuses the record)." : ".");
+    const readOnlyFile = "a read-only DEMO.EXE (" + english(-5) + " at a first start, " + english(-6) + " when it is infected)";
+    const ignored = name + "'s drives, drive C and the floppy alike, ignore the read-only attribute: ";
+    $("cannot").textContent = machine.emulator === "dosbox-x"
+      ? "Not made on " + name + ": a read-only DEMO.VIR that the copy cannot replace. " + ignored +
+        "the copy is written all the same. " + readOnlyFile.replace(/^a/, "A") + " is made by the disk D:, drive C " +
+        "mounted read-only."
+      : "Not made on " + name + ": " + readOnlyFile + " and a read-only DEMO.VIR that the copy cannot replace. " +
+        ignored + "the file and the copy are written all the same.";
   }
 
   // ---- What the Russian means ---------------------------------------------------------------
@@ -66,7 +74,7 @@ export function setupPanel({ machine, watch, keyboard, screen, say: sayState }) 
   // The line about the copy stands above the status line.
   const kCopyMeaning = {
     "not-saved": " The line above it, \"" + facts.copyLines.notSaved + "\": the copy of the infected file was not " +
-      "saved (the disk has no room for it, or it could not be written whole), and the repair went ahead.",
+      "saved (the disk had no room for it, or it could not be written there whole).",
   };
   watch.on("status", (s) => {
     const note = machine.run && machine.run.copyNote;
@@ -143,7 +151,7 @@ export function setupPanel({ machine, watch, keyboard, screen, say: sayState }) 
     }
     const drive = shown.files;
     const built = machine.asBuilt.get("DEMO.EXE");
-    $("disk-name").textContent = shown.disk === "A" ? "Drive A, the full floppy" : "Drive C";
+    $("disk-name").textContent = { A: "Drive A, the full floppy", C: "Drive C", D: "Drive D, drive C read-only" }[shown.disk];
     const free = $("disk-free");
     free.hidden = shown.free === null;
     free.textContent = shown.free === null ? "" : shown.free.toLocaleString("en") + " bytes free";

@@ -751,6 +751,8 @@ const kFacts = (() => {
 const kEnglish = new Map(kFacts.statuses.map((x) => [x.value, x.english]));
 const kStatusLines = new Map(kFacts.statuses.map((x) => [x.value, x.russian]));
 
+const backendIsX = (s) => /emulator=dosbox-x/.test(s.page.url());
+
 // mtools on the floppy's image as the page read it back from the emulator: { files: name to
 // bytes, free }.
 function mtoolsView(image) {
@@ -792,9 +794,11 @@ async function floppyAsDosShowsIt(s, label, files) {
          label + ": free space shown " + shownFree + " (" + panelFree + "), mtools " + seen.free);
   // A copy of the infected file (larger than the program) cannot fit.
   expect(seen.free < files["DEMO.EXE"].length, label + ": " + seen.free + " bytes free");
+  const disks = await s.page.$$eval("#disk option", (o) => o.map((e) => e.value).join(" "));
+  expect(disks === (backendIsX(s) ? "C A D" : "C A"), label + ": the disks offered: " + disks);
   // The states these emulators cannot make are named, with the program's own sentences.
   const cannot = await s.page.$eval("#cannot", (e) => e.textContent);
-  const backendName = await s.page.evaluate(() => window.demo.emulator === "dosbox" ? "DOSBox" : "DOSBox-X");
+  const backendName = backendIsX(s) ? "DOSBox-X" : "DOSBox";
   expect([-5, -6].every((v) => cannot.includes(kEnglish.get(v).replace(/\.$/, ""))) && cannot.startsWith("Not made on " + backendName + ":") &&
          cannot.includes("read-only DEMO.VIR"), label + ": the line on what cannot be made: " + cannot);
   await s.page.focus("#screen");
@@ -952,6 +956,20 @@ const kRunCases = {
     { start: { disk: "A" }, status: 0, files: (c) => c.same("DEMO.EXE", c.installed) && c.none("DEMO.VIR") },
     { start: {}, status: 0, files: (c) => c.onlyRecord("DEMO.EXE") && c.none("DEMO.VIR") },
   ],
+  // DOSBox-X's read-only drive D: (drive C's folder mounted with -ro): the record cannot be
+  // written, at a first start and at the next; an infected file cannot be repaired, nor its copy
+  // saved; drive C then cures it with the copy.
+  read_only: [
+    { start: "load", status: 1 },
+    { start: "reset", disk: "D", status: -5, files: (c) => c.same("DEMO.EXE", wb.built("DEMO.EXE")) && c.none("DEMO.VIR") },
+    { start: { disk: "D" }, status: -5, files: (c) => c.same("DEMO.EXE", wb.built("DEMO.EXE")) },
+    { start: {}, status: 1, files: (c) => c.onlyRecord("DEMO.EXE") },
+    { start: { disk: "D", infect: "append", switches: ["/NOQUERY"] }, status: -6, copyNote: "not-saved",
+      screenshot: { file: "web-read-only.png", backend: "dosboxx_cga", when: () => window.demo.disk === "D" },
+      files: (c) => c.same("DEMO.EXE", c.infected("append")) && c.none("DEMO.VIR") && c.none("DEMO.$$$") },
+    { start: { switches: ["/NOQUERY"] }, status: -2,
+      files: (c) => c.same("DEMO.EXE", c.installed) && c.same("DEMO.VIR", c.before) },
+  ],
   switches: [
     { start: "load", status: 1 },
     { start: { infect: "append", switches: ["/NOANTI"] }, status: -3,
@@ -970,6 +988,9 @@ const kRunCases = {
   ],
 };
 
+// The cases that only some backends can show.
+const kRunCaseBackends = { read_only: ["dosboxx_cga"] };
+
 async function runCase(caseName, backend) {
   const query = kBackends[backend];
   if (caseName === "floppy" && !fs.existsSync(path.join(wb.WEB_DIR, "FLOPPY.IMG")))
@@ -987,7 +1008,10 @@ async function runCase(caseName, backend) {
       const label = caseName + " step " + (n + 1);
       before = files["DEMO.EXE"];
       const clicked = Date.now();
-      if (step.start === "reset") await s.page.click("#reset");
+      if (step.start === "reset") {
+        await s.page.select("#disk", step.disk || "C");
+        await s.page.click("#reset");
+      }
       else if (step.start === "trap") await trapOnceShown(s, label);
       else if (step.start !== "load") await clickRun(s, step.start);
       if (step.start !== "load") await waitState(s, (st) => st.exitCode === null, label + ": the next run");
@@ -1009,7 +1033,7 @@ async function runCase(caseName, backend) {
         if (step.copyNote) expect(st.meaning.includes(kCopyMeaning), label + ": the sentence on the copy: " + st.meaning);
         await s.waitScreen(fonts, (sc) => (!top || sc.rowIs(1, kNoCopy)) && sc.rowIs(1 + top, kStatusLines.get(step.status)) &&
                            sc.rowIs(2 + top, kSeparator) && sc.rowIs(4 + top, kPrompt), label + ": the prompt");
-        if (step.screenshot && backend === "dosbox") {
+        if (step.screenshot && backend === (step.screenshot.backend || "dosbox")) {
           await s.page.waitForFunction(step.screenshot.when, { timeout: 10000 });
           await s.page.setViewport({ width: 1340, height: 1640 });
           await wb.sleep(300);
@@ -1100,6 +1124,6 @@ wb.main({
     ["mirror_" + b, () => mirrorCase(b)]])),
   full_line_dosbox: () => fullLine("dosbox"),
   full_line_dosboxx_cga: () => fullLine("dosboxx_cga"),
-  ...Object.fromEntries(Object.keys(kRunCases).flatMap((c) => Object.keys(kBackends).map((b) =>
+  ...Object.fromEntries(Object.keys(kRunCases).flatMap((c) => (kRunCaseBackends[c] || Object.keys(kBackends)).map((b) =>
     [c + "_" + b, () => runCase(c, b)]))),
 });
