@@ -4,6 +4,7 @@
 
 #include <emmintrin.h>
 
+#include "fastfields/DigitWords.h"
 #include "fastfields/Float48Scaling.h"
 #include "fields/Numbers.h"
 
@@ -25,23 +26,6 @@ uint8_t DigitValue(uint8_t c) {
   c |= 0x20;  // lower case
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return kNotADigit;
-}
-
-// Eight bytes as a word, the first in the low byte.
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "digits are read a word at a time");
-inline uint64_t LoadWord(const uint8_t* p) {
-  uint64_t word;
-  __builtin_memcpy(&word, p, 8);
-  return word;
-}
-
-// The value of eight decimal digits, the first (most significant) in the low byte: pairs, then
-// fours, then all eight, each step one multiplication for every lane at once.
-inline uint64_t ParseEightDigits(uint64_t word) {
-  word &= 0x0F0F0F0F0F0F0F0F;
-  word = (word * (1 + (10 << 8)) >> 8) & 0x00FF00FF00FF00FF;
-  word = (word * (1 + (100 << 16)) >> 16) & 0x0000FFFF0000FFFF;
-  return word * (1 + (uint64_t(10000) << 32)) >> 32;
 }
 
 // 10^k for k = 0..16: the scale of a run of k digits, and the divisors that cut a value's digits.
@@ -77,13 +61,6 @@ inline uint64_t RunValue(const uint8_t* p, int32_t count) {
   if (count <= 8) return ParseEightDigits(RightAligned(p, count));
   const int32_t high = count - 8;
   return ParseEightDigits(RightAligned(p, high)) * 100000000 + ParseEightDigits(LoadWord(p + high));
-}
-
-// Reads the decimal digits from p on into `whole` (whole × 10 + digit a step) and returns where
-// they end: at `end` or at the first byte that is no digit.
-inline const uint8_t* ReadDigits(const uint8_t* p, const uint8_t* end, uint64_t& whole) {
-  for (uint8_t digit; p != end && (digit = *p - '0') <= 9; ++p) whole = whole * 10 + digit;
-  return p;
 }
 
 // Bit k is set where chars[k] is not a decimal digit, for k below 16: 16 bytes compared at once
@@ -122,7 +99,6 @@ constexpr uint32_t kHundredMillion = 100000000;
 // 5^0 .. 5^11: ten to the n-th without its factor 2^n.
 constexpr uint64_t kFivePowers[12] = {1,     5,     25,     125,     625,     3125,
                                       15625, 78125, 390625, 1953125, 9765625, 48828125};
-constexpr uint64_t kAsciiZeros = 0x0101010101010101 * '0';
 constexpr uint64_t kEightBlanks = 0x0101010101010101 * kBlank;
 
 // The eight decimal digits of `value` (below 10^8), leading zeros included, as the bytes of a
@@ -335,19 +311,6 @@ void AppendReal(const Float48& value, int16_t width, int16_t decimals, CountedSt
 
 namespace {
 
-// ASCII zeros in the 8 - k low bytes of a word, for k = 0..8: what stands ahead of k digits
-// right-aligned in it.
-constexpr uint64_t kZerosAhead[9] = {kAsciiZeros,       kAsciiZeros >> 8,  kAsciiZeros >> 16,
-                                     kAsciiZeros >> 24, kAsciiZeros >> 32, kAsciiZeros >> 40,
-                                     kAsciiZeros >> 48, kAsciiZeros >> 56, 0};
-
-// Whether every byte of `word` is a decimal digit: its high half 3, and still 3 with 6 added.
-inline bool AllDigits(uint64_t word) {
-  constexpr uint64_t kHighHalves = 0xF0F0F0F0F0F0F0F0, kThrees = 0x3030303030303030;
-  return ((word & kHighHalves) == kThrees) &
-         (((word + 0x0606060606060606) & kHighHalves) == kThrees);
-}
-
 // The fast path for the usual hexadecimal field: a minus or not, "$" and one to eight digits
 // that end it. Before the eighth the magnitude is below 2^28, so no digit can pass the limit, and
 // the value is the magnitude, negated or not, as the reference conversion makes it; any other
@@ -374,45 +337,11 @@ void ParseHexInteger(const CountedString& line, uint8_t first, uint8_t count, in
 
 }  // namespace
 
-void ParseInteger(const CountedString& text, int32_t& value, int16_t& errorPosition) {
-  ParseInteger(text, 0, text.length, value, errorPosition);
-}
-
-void ParseInteger(const CountedString& line, uint8_t first, uint8_t count, int32_t& value,
-                  int16_t& errorPosition) {
+void ParseOtherInteger(const CountedString& line, uint8_t first, uint8_t count, int32_t& value,
+                       int16_t& errorPosition) {
   const uint8_t* const chars = line.chars + first;
-  // The usual text, a minus or not and one to ten decimal digits that end it: ten digits stay
-  // far within 64 bits, so the range is tested once, at the end. Anything else (and a number
-  // out of range) takes the slow path, from the start.
-  // Pointers rather than 16-bit positions: no widening of an index at every digit.
   const uint8_t* const begin = chars + (count != 0 && chars[0] == '-');
-  const uint8_t* const end = chars + count;
-  const int32_t length = static_cast<int32_t>(end - begin);
-  if (static_cast<uint32_t>(length - 1) < 8 && begin + 8 <= line.chars + 255) {
-    // One to eight digits, their count known: right-aligned in one word with zeros ahead, all
-    // its bytes digits, then valued eight lanes at once. No loop: its end, the field's length,
-    // is anyone's guess.
-    // (One shift each: the length is 1 or more here, and the zeros come from a table.)
-    const uint64_t digits = LoadWord(begin) << (64 - 8 * length) | kZerosAhead[length];
-    if (AllDigits(digits)) {
-      const uint32_t magnitude = static_cast<uint32_t>(ParseEightDigits(digits));
-      value = static_cast<int32_t>(begin != chars ? 0u - magnitude : magnitude);
-      errorPosition = 0;
-      return;
-    }
-    // Not all digits: no decimal integer, and the loop below would stop where this did.
-  } else if (end - begin <= 10) {
-    uint64_t magnitude = 0;
-    const uint8_t* const p = ReadDigits(begin, end, magnitude);
-    const bool negative = begin != chars;
-    if (p == end && p != begin && magnitude <= 0x7FFFFFFFu + uint64_t(negative)) {
-      const uint32_t low = static_cast<uint32_t>(magnitude);
-      value = static_cast<int32_t>(negative ? 0u - low : low);
-      errorPosition = 0;
-      return;
-    }
-  }
-  if (begin != end && *begin == '$') {
+  if (begin != chars + count && *begin == '$') {
     return ParseHexInteger(line, first, count, value, errorPosition);
   }
   return Fields::ParseInteger(line, first, count, value, errorPosition);

@@ -1054,10 +1054,33 @@ TYPED_TEST(FieldsReferenceBoth, BytesPastTheLengthAreNeverPartOfANumber) {
 // an eleventh digit, a number out of range, a plus, a blank, a "$" or anything after the digits
 // take the slow path. Both sides of each of those lines, for both variants.
 TYPED_TEST(FieldsReferenceBoth, IntegersOnBothSidesOfTheFastPath) {
-  for (const char* digits :
-       {"0", "7", "12345678", "123456789", "999999999", "1000000000", "2147483647", "2147483648",
-        "4294967295", "0000000001", "000000000012", "268435455", "2684354560", "2147483649",
-        "9999999999", "00000000001", "21474836470", "18446744073709551617"}) {
+  for (const char* digits : {"0",
+                             "7",
+                             "99",
+                             "100",
+                             "999",
+                             "1000",
+                             "12345678",
+                             "123456789",
+                             "999999999",
+                             "1000000000",
+                             "2147483647",
+                             "2147483648",
+                             "4294967295",
+                             "0000000001",
+                             "000000000012",
+                             "268435455",
+                             "2684354560",
+                             "2147483649",
+                             "9999999999",
+                             "00000000001",
+                             "21474836470",
+                             "18446744073709551617",
+                             "1x23456789",
+                             "x234567890",
+                             "123x56789",
+                             "1234567x90",
+                             "1x3"}) {
     for (const char* front : {"", "-", "+", " ", " -", "--", "$"}) {
       for (const char* back : {"", " ", "x", "0"})
         ASSERT_NO_FATAL_FAILURE(
