@@ -123,7 +123,7 @@ struct WordDigits {
   int16_t count;
 };
 
-WordDigits DigitsOf(uint64_t value) {
+[[gnu::always_inline]] inline WordDigits DigitsOf(uint64_t value) {
   const uint32_t high = static_cast<uint32_t>(value / kHundredMillion);
   const uint64_t low =
       SplitEightDigits(static_cast<uint32_t>(value % kHundredMillion)) + kAsciiZeros;
