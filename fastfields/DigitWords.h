@@ -2,6 +2,7 @@
 // the conversions in Numbers.cpp share.
 #pragma once
 
+#include <emmintrin.h>
 #include <stdint.h>
 
 namespace FastFields {
@@ -43,6 +44,51 @@ inline bool AllDigits(uint64_t word) {
 inline const uint8_t* ReadDigits(const uint8_t* p, const uint8_t* end, uint64_t& whole) {
   for (uint8_t digit; p != end && (digit = *p - '0') <= 9; ++p) whole = whole * 10 + digit;
   return p;
+}
+
+// 10^k for k = 0..16: the scale of a run of k digits, and the divisors that cut a value's digits.
+constexpr uint64_t kPowersOfTen[17] = {1,
+                                       10,
+                                       100,
+                                       1000,
+                                       10000,
+                                       100000,
+                                       1000000,
+                                       10000000,
+                                       100000000,
+                                       1000000000,
+                                       10000000000,
+                                       100000000000,
+                                       1000000000000,
+                                       10000000000000,
+                                       100000000000000,
+                                       1000000000000000,
+                                       10000000000000000};
+
+// The `count` (0..8) bytes from p, moved to the top of a word with zeros below them: digits
+// right-aligned for ParseEightDigits. The shift by 64 - 8 × count is done in two halves, so that a
+// count of 0 shifts everything out.
+inline uint64_t RightAligned(const uint8_t* p, int32_t count) {
+  const int32_t cut = 64 - 8 * count;
+  return LoadWord(p) << (cut >> 1) << (cut - (cut >> 1));
+}
+
+// The value of the `count` (0..16) decimal digits from p: up to eight (the usual case) as one
+// word, more as the last eight and the ones before them. Reads 16 bytes from p.
+inline uint64_t RunValue(const uint8_t* p, int32_t count) {
+  if (count <= 8) return ParseEightDigits(RightAligned(p, count));
+  const int32_t high = count - 8;
+  return ParseEightDigits(RightAligned(p, high)) * 100000000 + ParseEightDigits(LoadWord(p + high));
+}
+
+// Bit k is set where chars[k] is not a decimal digit, for k below 16: 16 bytes compared at once
+// with SSE2, which every x86-64 processor has. Reads all 16 bytes.
+inline uint32_t NonDigitMask(const uint8_t* chars) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars));
+  // A digit's byte less "0" is 0..9 unsigned, any other byte's is more.
+  const __m128i values = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+  const __m128i digits = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
+  return ~static_cast<uint32_t>(_mm_movemask_epi8(digits)) & 0xFFFF;
 }
 
 }  // namespace FastFields

@@ -12,48 +12,6 @@ using Fields::kFloat48MaxPower;
 using Fields::kFloat48Powers;
 using Fields::kFloat48UnitExponent;
 
-// Scaling below 10^-36 takes two steps, the first by 10^-36 (no power beyond 10^38 exists).
-constexpr int16_t kTwoStepScale = -36;
-
-// The table's powers as doubles, exactly (a 40-bit significand and an exponent far within a
-// double's range): significand × 2^(exponent byte − 168), doubled or halved one step at a time.
-struct PowerDoubles {
-  double values[kFloat48MaxPower + 1];
-};
-
-constexpr PowerDoubles BuildPowerDoubles() {
-  PowerDoubles table{};
-  for (int16_t n = 0; n <= kFloat48MaxPower; ++n) {
-    const Float48& power = kFloat48Powers.powers[n];
-    double value = static_cast<double>(Fields::Float48SignificandOf(power));
-    for (int16_t k = power.bytes[0] - kFloat48UnitExponent; k > 0; --k) value *= 2;
-    for (int16_t k = power.bytes[0] - kFloat48UnitExponent; k < 0; ++k) value /= 2;
-    table.values[n] = value;
-  }
-  return table;
-}
-
-constexpr PowerDoubles kPowerDoubles = BuildPowerDoubles();
-
-// The table's powers for n = -38..38 as the factors a whole number is multiplied by: the power
-// itself for n >= 0 (exact), its reciprocal rounded to a double for n < 0 (within half a unit of
-// its last place). A multiplication in place of a division: the division's latency was most of
-// what the parsing of a small value cost.
-struct FactorDoubles {
-  double values[2 * kFloat48MaxPower + 1];  // n + 38
-};
-
-constexpr FactorDoubles BuildFactorDoubles() {
-  FactorDoubles table{};
-  for (int16_t n = -kFloat48MaxPower; n <= kFloat48MaxPower; ++n) {
-    const double power = kPowerDoubles.values[n < 0 ? -n : n];
-    table.values[n + kFloat48MaxPower] = n < 0 ? 1 / power : power;
-  }
-  return table;
-}
-
-constexpr FactorDoubles kFactorDoubles = BuildFactorDoubles();
-
 // floor(a × b / 2^32) for a, b below 2^41.
 constexpr uint64_t ProductHigh(uint64_t a, uint64_t b) {
   return static_cast<uint64_t>(static_cast<unsigned __int128>(a) * b >> 32);
@@ -136,22 +94,6 @@ void Float48Scale(Float48& value, int16_t n, bool& overflow) {
              Fields::Float48SignOf(value), n, value, overflow);
 }
 
-namespace {
-
-// A product of doubles rounded to 40 significant bits as RoundWord rounds (the half up), on the
-// double's own bits: adding half of the last kept unit carries into the exponent where the
-// significand runs over, as it should. Returns false where the product lies within two units of
-// its last place of a midpoint of the 40-bit values, where it may round otherwise than the exact
-// value.
-inline bool RoundedToForty(double product, uint64_t& rounded) {
-  uint64_t bits;
-  __builtin_memcpy(&bits, &product, 8);
-  rounded = (bits + 0x1000) & ~uint64_t(0x1FFF);
-  return ((bits & 0x1FFF) - (0x1000 - 2)) > 4;
-}
-
-}  // namespace
-
 bool Float48ScaleWholeSigned(uint64_t whole, int16_t n, bool negative, Float48& result) {
   bool overflow = false;
   if (whole == 0) {
@@ -172,23 +114,9 @@ bool Float48ScaleWholeSigned(uint64_t whole, int16_t n, bool negative, Float48& 
   // in 8,192 values of the low 13 bits) take the integer steps. Below 10^-36 the first step's
   // rounded value, exact as a double, is the second's operand, as in the reference's two steps;
   // the first neither overflows nor vanishes.
-  const int16_t first = n < kTwoStepScale ? kTwoStepScale : n;
   uint64_t rounded;
-  bool near = !RoundedToForty(
-      static_cast<double>(whole) * kFactorDoubles.values[first + kFloat48MaxPower], rounded);
-  if (n < kTwoStepScale) {
-    double once;
-    __builtin_memcpy(&once, &rounded, 8);
-    near |= !RoundedToForty(once * kFactorDoubles.values[n - kTwoStepScale + kFloat48MaxPower],
-                            rounded);
-  }
-  if (!near) {
-    const uint64_t significand = (rounded & ((uint64_t(1) << 52) - 1)) >> 13;
-    const int32_t exponent = static_cast<int32_t>(rounded >> 52) - 1023 + Fields::kFloat48Bias;
-    if (exponent >= 1 && exponent <= Fields::kFloat48MaxExponent) {
-      SetWord(result, (significand | uint64_t(sign) << 32) << 8 | static_cast<uint8_t>(exponent));
-      return false;
-    }
+  if (ScaledByDoubles(whole, n, rounded)) {
+    if (StoredWithinTheRange(rounded, sign, result)) return false;
     // Beyond the range: RoundWord's overflow or zero (the bits already rounded, its rounding
     // keeps them).
     RoundWord((rounded & ((uint64_t(1) << 52) - 1)) | uint64_t(1) << 52,

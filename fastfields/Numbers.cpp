@@ -2,8 +2,6 @@
 // a call into the reference conversions for the rest.
 #include "fastfields/Numbers.h"
 
-#include <emmintrin.h>
-
 #include "fastfields/DigitWords.h"
 #include "fastfields/Float48Scaling.h"
 #include "fields/Numbers.h"
@@ -14,9 +12,6 @@ namespace {
 
 constexpr uint8_t kBlank = 0x20;
 constexpr uint8_t kNotADigit = 0xFF;
-constexpr uint64_t kTwoToTheForty = uint64_t(1) << 40;
-constexpr int16_t kMaxExponent = 63;
-constexpr int16_t kMinScale = -74;
 constexpr int16_t kMaxScale = 38;
 constexpr int16_t kMaxDecimals = 11;
 
@@ -26,51 +21,6 @@ uint8_t DigitValue(uint8_t c) {
   c |= 0x20;  // lower case
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return kNotADigit;
-}
-
-// 10^k for k = 0..16: the scale of a run of k digits, and the divisors that cut a value's digits.
-constexpr uint64_t kPowersOfTen[17] = {1,
-                                       10,
-                                       100,
-                                       1000,
-                                       10000,
-                                       100000,
-                                       1000000,
-                                       10000000,
-                                       100000000,
-                                       1000000000,
-                                       10000000000,
-                                       100000000000,
-                                       1000000000000,
-                                       10000000000000,
-                                       100000000000000,
-                                       1000000000000000,
-                                       10000000000000000};
-
-// The `count` (0..8) bytes from p, moved to the top of a word with zeros below them: digits
-// right-aligned for ParseEightDigits. The shift by 64 - 8 × count is done in two halves, so that a
-// count of 0 shifts everything out.
-inline uint64_t RightAligned(const uint8_t* p, int32_t count) {
-  const int32_t cut = 64 - 8 * count;
-  return LoadWord(p) << (cut >> 1) << (cut - (cut >> 1));
-}
-
-// The value of the `count` (0..16) decimal digits from p: up to eight (the usual case) as one
-// word, more as the last eight and the ones before them. Reads 16 bytes from p.
-inline uint64_t RunValue(const uint8_t* p, int32_t count) {
-  if (count <= 8) return ParseEightDigits(RightAligned(p, count));
-  const int32_t high = count - 8;
-  return ParseEightDigits(RightAligned(p, high)) * 100000000 + ParseEightDigits(LoadWord(p + high));
-}
-
-// Bit k is set where chars[k] is not a decimal digit, for k below 16: 16 bytes compared at once
-// with SSE2, which every x86-64 processor has. Reads all 16 bytes.
-inline uint32_t NonDigitMask(const uint8_t* chars) {
-  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars));
-  // A digit's byte less "0" is 0..9 unsigned, any other byte's is more.
-  const __m128i values = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
-  const __m128i digits = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
-  return ~static_cast<uint32_t>(_mm_movemask_epi8(digits)) & 0xFFFF;
 }
 
 // "00" to "99": two digits a step.
@@ -347,68 +297,20 @@ void ParseOtherInteger(const CountedString& line, uint8_t first, uint8_t count, 
   return Fields::ParseInteger(line, first, count, value, errorPosition);
 }
 
-void ParseReal(const CountedString& text, Float48& value, int16_t& errorPosition) {
-  ParseReal(text, 0, text.length, value, errorPosition);
+void ParseOtherReal(const CountedString& line, uint8_t first, uint8_t count, Float48& value,
+                    int16_t& errorPosition) {
+  return Fields::ParseReal(line, first, count, value, errorPosition);
 }
 
-void ParseReal(const CountedString& line, uint8_t first, uint8_t count, Float48& value,
-               int16_t& errorPosition) {
-  const uint8_t* const chars = line.chars + first;
-  // The usual text: a minus or not, up to 19 digits with at most one point among them, and
-  // perhaps "e", a sign and one or two decimal digits, which end it. While the digits' whole
-  // number stays below 2^40 every step of them is exact, so it is that number, scaled as the
-  // reference conversion scales it. Anything else (and an overflow) takes the slow path, from
-  // the start.
-  // Pointers rather than 16-bit positions: no widening of an index at every digit.
-  const uint8_t* const begin = chars + (count != 0 && chars[0] == '-');
-  const uint8_t* const end = chars + count;
-  uint64_t whole = 0;
-  const uint8_t* p = ReadDigits(begin, end, whole);
-  int32_t digits = static_cast<int32_t>(p - begin);
-  int32_t scale = 0;
-  if (p != end && *p == '.') {
-    const uint8_t* const fraction = ++p;
-    if (fraction + 16 <= line.chars + 255) {
-      // The fraction's digits, up to 16, without a loop: its length (anyone's guess, so a
-      // loop's end would be mispredicted) from a mask of the 16 bytes behind the point that
-      // are no digits or lie past the text, its value from one word (up to eight digits, the
-      // usual case) or two.
-      const int32_t left = static_cast<int32_t>(end - fraction);
-      const uint32_t stops = NonDigitMask(fraction) | ~uint32_t(0) << (left < 16 ? left : 16);
-      const int32_t run = __builtin_ctz(stops);
-      whole = whole * kPowersOfTen[run] + RunValue(fraction, run);
-      p = fraction + run;
-    } else {
-      p = ReadDigits(p, end, whole);
-    }
-    scale = static_cast<int32_t>(fraction - p);
-    digits -= scale;
-  }
-  // The exponent without a branch on its form (a sign or not, one digit or two: anyone's
-  // guess), reading up to three bytes behind the "e" whatever the text's length, and so only
-  // where they lie within the line.
-  if (p != end && (*p | 0x20) == 'e' && p < line.chars + 255 - 3) {
-    const uint8_t sign = p[1];
-    const bool minus = sign == '-';
-    const uint8_t* const e = p + 1 + (minus | (sign == '+'));
-    const uint32_t d0 = e[0] - uint32_t('0'), d1 = e[1] - uint32_t('0');
-    const bool two = (d1 <= 9) & (e + 1 < end);
-    // (Products and masks: a compiler turns the choices into branches.)
-    const uint32_t exponent = d0 * (1 + 9 * two) + d1 * two;
-    if ((d0 <= 9) & (e + 1 + two == end) & (exponent <= uint32_t(kMaxExponent))) {
-      const int32_t flip = -int32_t(minus);
-      scale += (static_cast<int32_t>(exponent) ^ flip) - flip;
-      p = end;
-    }
-  }
-  if (p == end && digits != 0 && digits <= 19 && whole < kTwoToTheForty && scale >= kMinScale &&
-      scale <= kMaxScale) {
-    // Straight into `value`: a copy through a value of its own would wait for its stores (the
-    // slow path, if a step overflows, sets `value` anew).
-    if (!Float48ScaleWholeSigned(whole, static_cast<int16_t>(scale), begin != chars, value)) {
-      errorPosition = 0;
-      return;
-    }
+void ParseRealByIntegerSteps(const CountedString& line, uint8_t first, uint8_t count,
+                             uint64_t whole, int16_t scale, Float48& value,
+                             int16_t& errorPosition) {
+  const bool negative = count != 0 && line.chars[first] == '-';
+  // Straight into `value`: a copy through a value of its own would wait for its stores (the
+  // slow path, if a step overflows, sets `value` anew).
+  if (!Float48ScaleWholeSigned(whole, scale, negative, value)) {
+    errorPosition = 0;
+    return;
   }
   return Fields::ParseReal(line, first, count, value, errorPosition);
 }

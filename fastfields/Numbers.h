@@ -9,14 +9,94 @@
 
 #include "common/CountedString.h"
 #include "fastfields/DigitWords.h"
+#include "fastfields/Float48Scaling.h"
 #include "fields/Float48.h"
 
 namespace FastFields {
 
-// Fields::ParseReal, of a whole text or of a field where it stands.
-void ParseReal(const CountedString& text, Float48& value, int16_t& errorPosition);
-void ParseReal(const CountedString& line, uint8_t first, uint8_t count, Float48& value,
-               int16_t& errorPosition);
+// Fields::ParseReal, the reference conversion, of a field that is not the usual text.
+void ParseOtherReal(const CountedString& line, uint8_t first, uint8_t count, Float48& value,
+                    int16_t& errorPosition);
+
+// ParseReal's end where the products of doubles do not settle the value (near a midpoint of the
+// 40-bit values, at the ends of the range): the integer steps, and the reference conversion
+// where a step overflows.
+void ParseRealByIntegerSteps(const CountedString& line, uint8_t first, uint8_t count,
+                             uint64_t whole, int16_t scale, Float48& value, int16_t& errorPosition);
+
+// Fields::ParseReal of a field where it stands, inlined into every caller as ParseInteger below
+// is (a call, its frame and its result through memory were a tenth of a short real's time).
+[[gnu::always_inline]] inline void ParseReal(const CountedString& line, uint8_t first,
+                                             uint8_t count, Float48& value,
+                                             int16_t& errorPosition) {
+  constexpr uint64_t kTwoToTheForty = uint64_t(1) << 40;
+  constexpr int32_t kMaxExponent = 63, kMinScale = -74, kMaxScale = 38;
+  const uint8_t* const chars = line.chars + first;
+  // The usual text: a minus or not, up to 19 digits with at most one point among them, and
+  // perhaps "e", a sign and one or two decimal digits, which end it. While the digits' whole
+  // number stays below 2^40 every step of them is exact, so it is that number, scaled as the
+  // reference conversion scales it. Anything else (and an overflow) takes the slow path, from
+  // the start.
+  // Pointers rather than 16-bit positions: no widening of an index at every digit.
+  const uint8_t* const begin = chars + (count != 0 && chars[0] == '-');
+  const uint8_t* const end = chars + count;
+  uint64_t whole = 0;
+  const uint8_t* p = ReadDigits(begin, end, whole);
+  int32_t digits = static_cast<int32_t>(p - begin);
+  int32_t scale = 0;
+  if (p != end && *p == '.') {
+    const uint8_t* const fraction = ++p;
+    if (fraction + 16 <= line.chars + 255) {
+      // The fraction's digits, up to 16, without a loop: its length (anyone's guess, so a
+      // loop's end would be mispredicted) from a mask of the 16 bytes behind the point that
+      // are no digits or lie past the text, its value from one word (up to eight digits, the
+      // usual case) or two.
+      const int32_t left = static_cast<int32_t>(end - fraction);
+      const uint32_t stops = NonDigitMask(fraction) | ~uint32_t(0) << (left < 16 ? left : 16);
+      const int32_t run = __builtin_ctz(stops);
+      whole = whole * kPowersOfTen[run] + RunValue(fraction, run);
+      p = fraction + run;
+    } else {
+      p = ReadDigits(p, end, whole);
+    }
+    scale = static_cast<int32_t>(fraction - p);
+    digits -= scale;
+  }
+  // The exponent without a branch on its form (a sign or not, one digit or two: anyone's
+  // guess), reading up to three bytes behind the "e" whatever the text's length, and so only
+  // where they lie within the line.
+  if (p != end && (*p | 0x20) == 'e' && p < line.chars + 255 - 3) {
+    const uint8_t sign = p[1];
+    const bool minus = sign == '-';
+    const uint8_t* const e = p + 1 + (minus | (sign == '+'));
+    const uint32_t d0 = e[0] - uint32_t('0'), d1 = e[1] - uint32_t('0');
+    const bool two = (d1 <= 9) & (e + 1 < end);
+    // (Products and masks: a compiler turns the choices into branches.)
+    const uint32_t exponent = d0 * (1 + 9 * two) + d1 * two;
+    if ((d0 <= 9) & (e + 1 + two == end) & (exponent <= uint32_t(kMaxExponent))) {
+      const int32_t flip = -int32_t(minus);
+      scale += (static_cast<int32_t>(exponent) ^ flip) - flip;
+      p = end;
+    }
+  }
+  if (p == end && digits != 0 && digits <= 19 && whole < kTwoToTheForty && scale >= kMinScale &&
+      scale <= kMaxScale) {
+    // Straight into `value`: a copy through a value of its own would wait for its stores.
+    if (Float48ScaleWholeByDoubles(whole, static_cast<int16_t>(scale), begin != chars, value)) {
+      errorPosition = 0;
+      return;
+    }
+    return ParseRealByIntegerSteps(line, first, count, whole, static_cast<int16_t>(scale), value,
+                                   errorPosition);
+  }
+  return ParseOtherReal(line, first, count, value, errorPosition);
+}
+
+// Fields::ParseReal of a whole text.
+[[gnu::always_inline]] inline void ParseReal(const CountedString& text, Float48& value,
+                                             int16_t& errorPosition) {
+  ParseReal(text, 0, text.length, value, errorPosition);
+}
 
 // Fields::ParseInteger of a field that is not the usual decimal one: the hexadecimal fast path,
 // or the reference conversion.
