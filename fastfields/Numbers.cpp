@@ -261,6 +261,30 @@ void AppendReal(const Float48& value, int16_t width, int16_t decimals, CountedSt
 
 namespace {
 
+// The value of the `count` (1 to 8) hexadecimal digits from p, and whether all of them are
+// digits: right-aligned in one word, every byte tested at once, then valued as ParseEightDigits
+// values decimal digits, by pairs, fours and all eight. No loop, whose end (the field's length)
+// and whose choice between a digit and a letter at every byte would be anyone's guess. Reads 8
+// bytes from p.
+inline bool HexWordValue(const uint8_t* p, int32_t count, uint32_t& magnitude) {
+  constexpr uint64_t kOnes = 0x0101010101010101, kTops = kOnes * 0x80;
+  const uint64_t word = LoadWord(p) << (64 - 8 * count);
+  const uint64_t lanes = kTops << (64 - 8 * count);  // the top bit of each digit's byte
+  // For a byte below 0x80, x + (0x80 - bound) has its top bit set exactly when x >= bound, and
+  // carries into no other byte; a byte of 0x80 or more is no digit anyway.
+  const auto atLeast = [](uint64_t bytes, uint8_t bound) { return bytes + kOnes * (0x80 - bound); };
+  const uint64_t lower = word | kOnes * 0x20;
+  const uint64_t digit = atLeast(word, '0') & ~atLeast(word, '9' + 1);
+  const uint64_t letter = atLeast(lower, 'a') & ~atLeast(lower, 'f' + 1);
+  const bool valid = ((word & kTops) == 0) & (((digit | letter) & lanes) == lanes);
+  // A digit's low half is its value, a letter's (bit 6 set) its value less 9.
+  uint64_t v = (word & kOnes * 0x0F) + ((word >> 6) & kOnes) * 9;
+  v = (v * (1 + (16 << 8)) >> 8) & 0x00FF00FF00FF00FF;
+  v = (v * (1 + (256 << 16)) >> 16) & 0x0000FFFF0000FFFF;
+  magnitude = static_cast<uint32_t>(v * (1 + (uint64_t(65536) << 32)) >> 32);
+  return valid;
+}
+
 // The fast path for the usual hexadecimal field: a minus or not, "$" and one to eight digits
 // that end it. Before the eighth the magnitude is below 2^28, so no digit can pass the limit, and
 // the value is the magnitude, negated or not, as the reference conversion makes it; any other
@@ -273,10 +297,16 @@ void ParseHexInteger(const CountedString& line, uint8_t first, uint8_t count, in
   const uint8_t* const end = chars + count;
   if (digits != end && end - digits <= 8) {
     uint32_t magnitude = 0;
-    const uint8_t* p = digits;
-    for (uint8_t digit; p != end && (digit = DigitValue(*p)) != kNotADigit; ++p)
-      magnitude = magnitude * 16 + digit;
-    if (p == end) {
+    bool valid;
+    if (digits + 8 <= line.chars + 255) {
+      valid = HexWordValue(digits, static_cast<int32_t>(end - digits), magnitude);
+    } else {
+      const uint8_t* p = digits;
+      for (uint8_t digit; p != end && (digit = DigitValue(*p)) != kNotADigit; ++p)
+        magnitude = magnitude * 16 + digit;
+      valid = p == end;
+    }
+    if (valid) {
       value = static_cast<int32_t>(negative ? 0u - magnitude : magnitude);
       errorPosition = 0;
       return;

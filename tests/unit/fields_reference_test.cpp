@@ -6,6 +6,7 @@
 // 2^(e-128), take the nearest integer to x / 2^(e-129) * 2^39, a half going up).
 #include <gtest/gtest.h>
 #include <stdint.h>
+#include <stdio.h>
 
 #include <algorithm>
 #include <cstring>
@@ -1096,6 +1097,35 @@ TYPED_TEST(FieldsReferenceBoth, IntegersOnBothSidesOfTheFastPath) {
       for (const char* back : {"", " ", "x", "0", "F"})
         ASSERT_NO_FATAL_FAILURE(
             ExpectIntegerAsReference<TypeParam>(front + std::string(digits) + back));
+    }
+  }
+  // Every byte in and around the letters and digits, as a field of one to eight: the host reads
+  // them as one word and tests all its bytes at once.
+  for (int byte = 1; byte <= 255; ++byte) {
+    for (const char* around : {"$%c", "$1%c", "$%cF", "$9a%c0000", "$abcdef1%c", "-$%c"}) {
+      char text[16];
+      snprintf(text, sizeof text, around, byte);
+      ASSERT_NO_FATAL_FAILURE(ExpectIntegerAsReference<TypeParam>(text));
+    }
+  }
+  // A field at the end of a full line, where eight bytes from its first digit may pass the
+  // line's storage and the host reads it byte by byte: the bytes past the line (digits here) are
+  // no part of it.
+  for (const char* text : {"$1", "$fF", "$7FFF", "$8000", "-$ABCDEF12", "$123456789", "$12g"}) {
+    for (size_t behind = 0; behind <= 10; ++behind) {
+      const std::string field(text);
+      const std::string line = std::string(255 - behind - field.size() - 2, ' ') + "w " + field;
+      CountedString full = Counted(line);
+      for (size_t k = line.size(); k < 255; ++k) full.chars[k] = 'F';
+      CountedString word;
+      int16_t pos = 1, wantPos = 1;
+      TypeParam::NextField(full, word, pos);
+      Fields::NextField(full, word, wantPos);
+      int16_t got = 777, want = 777;
+      TypeParam::GetIntField(full, got, pos);
+      Fields::GetIntField(full, want, wantPos);
+      ASSERT_EQ(want, got) << text << " " << behind;
+      ASSERT_EQ(wantPos, pos) << text << " " << behind;
     }
   }
 }
