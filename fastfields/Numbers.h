@@ -70,10 +70,12 @@ void ParseRealByIntegerSteps(const CountedString& line, uint8_t first, uint8_t c
     const bool minus = sign == '-';
     const uint8_t* const e = p + 1 + (minus | (sign == '+'));
     const uint32_t d0 = e[0] - uint32_t('0'), d1 = e[1] - uint32_t('0');
-    const bool two = (d1 <= 9) & (e + 1 < end);
+    // One digit or two, up to the text's end.
+    const uint32_t left = static_cast<uint32_t>(end - e);
+    const bool two = left == 2;
     // (Products and masks: a compiler turns the choices into branches.)
     const uint32_t exponent = d0 * (1 + 9 * two) + d1 * two;
-    if ((d0 <= 9) & (e + 1 + two == end) & (exponent <= uint32_t(kMaxExponent))) {
+    if ((left - 1 < 2) & (d0 <= 9) & ((d1 <= 9) | !two) & (exponent <= uint32_t(kMaxExponent))) {
       const int32_t flip = -int32_t(minus);
       scale += (static_cast<int32_t>(exponent) ^ flip) - flip;
       p = end;
