@@ -203,10 +203,17 @@ export class Machine extends Emitter {
     return files;
   }
 
+  // The disk the current run started the program from: the plan's, or a run's typed at the DOS
+  // prompt after it.
+  runDisk() {
+    const r = this.run;
+    return r ? r.typedDisk || r.plan.disk : "C";
+  }
+
   // The disk a run starts the program from, as drive C holds it now: { disk, files (a Map of
   // path to bytes), free (bytes free, for the floppy) }. Drive C's files include the floppy's
   // image once it was used, as the emulator keeps it there.
-  programDisk(disk = this.run ? this.run.plan.disk : "C") {
+  programDisk(disk = this.runDisk()) {
     if (disk === "D") return { disk, files: this.drive, free: null };  // drive C, read-only
     const image = disk === "A" && this.drive && this.drive.get(kFloppyImage);
     if (!image) return { disk: "C", files: this.drive, free: null };
@@ -261,6 +268,7 @@ export class Machine extends Emitter {
   #newRun(plan, restarts) {
     const r = {
       plan, restarts, startDrive: this.drive, exitCode: null, status: null, copyNote: null, dialogue: null,
+      typedDisk: null,
       trapped: false, text: "", typed: 0,
     };
     r.ready = new Promise((resolve, reject) => { r.resolveReady = resolve; r.rejectReady = reject; });

@@ -59,7 +59,7 @@ export function setupPanel({ machine, watch, keyboard, screen, say: sayState }) 
 
   // ---- What the Russian means ---------------------------------------------------------------
 
-  const alarm = () => "\"File " + (machine.run ? machine.run.plan.disk : "C") + ":\\DEMO.EXE is infected with a virus!\"";
+  const alarm = () => "\"File " + machine.runDisk() + ":\\DEMO.EXE is infected with a virus!\"";
   const kDialogueMeaning = {
     alarm: () => "The alarm: " + alarm() + " (and the bell).",
     question: () => "The alarm, " + alarm() + ", and the question \"Remove the " +

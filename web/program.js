@@ -21,6 +21,14 @@ const kNotSavedShape = shape(facts.copyLines.notSaved);
 // The DOS prompt, as the shell writes it once a program typed there has ended.
 const kDosPrompt = /\r?\n[A-Z]:\\[^>\r\n]*>$/;
 
+// The disk of a run typed at the DOS prompt: the drive its command names, or the prompt's.
+function typedDisk(tail) {
+  const last = [...tail.matchAll(/([A-Z]):\\[^>\r\n]*>([^\r\n]*)\r?\n/gi)].pop();
+  if (!last) return null;
+  const named = last[2].trim().match(/^([A-Z]):/i);
+  return (named ? named[1] : last[1]).toUpperCase();
+}
+
 // The shape of a row of the screen (0 the first): "1" for a cell with a lit pixel.
 function rowShape(image, row) {
   if (!image) return "";
@@ -71,6 +79,7 @@ export class ProgramWatch extends Emitter {
       this.typedRun = true;
       r.status = null;
       r.copyNote = null;
+      r.typedDisk = typedDisk(tail);
       this.emit("status", null);
       this.#followTypedRun(r);
     }
@@ -126,6 +135,6 @@ export class ProgramWatch extends Emitter {
     r.status = found[0];
     this.emit("status", r.status);
     // The check is over once its line is drawn: drive C shows what it did.
-    if (r.exitCode === null) this.machine.refreshDrive(r).catch((error) => console.error(error));
+    if (r.exitCode === null || this.typedRun) this.machine.refreshDrive(r).catch((error) => console.error(error));
   }
 }

@@ -813,6 +813,16 @@ async function floppyAsDosShowsIt(s, label, files) {
   const number = (m) => m && Number(m[1].replace(/[,.]/g, ""));
   expect(number(size) === files["DEMO.EXE"].length && number(free) === seen.free && !/DEMO\s+VIR/i.test(out),
          label + ": DIR at the DOS prompt says:\n" + out);
+  // A run typed at the floppy's prompt on drive C: the panel follows it there.
+  await s.type("c:{Enter}DEMO.EXE{Enter}");
+  await waitState(s, (x) => x.status === 0, label + ": the run typed on drive C");
+  await s.page.waitForFunction(() => window.demo.disk === "C" && document.getElementById("disk-name").textContent === "Drive C",
+                               { timeout: 10000 }).catch(() => {});
+  const shown = await s.page.evaluate(() => [window.demo.disk, document.getElementById("disk-name").textContent]);
+  expect(shown[0] === "C" && shown[1] === "Drive C", label + ": after a run typed on drive C the panel shows " + shown);
+  await s.type("{Escape}");
+  await s.page.waitForFunction(() => /typed at the DOS prompt has ended/.test(document.getElementById("state").textContent),
+                               { timeout: 20000 });
 }
 
 // The host's test infector on a copy of `file`: the bytes INFECT.EXE must make in the emulator.
@@ -907,7 +917,7 @@ function rowsAt(shot, texts) {
 const kRunCases = {
   runs: [
     { start: "load", status: 1, files: (c) => c.onlyRecord("DEMO.EXE") && c.none("DEMO.VIR") },
-    { start: { }, status: 0, files: (c) => c.same("DEMO.EXE", c.installed) },
+    { start: { }, status: 0, timedStatus: "clickToStatusMs", files: (c) => c.same("DEMO.EXE", c.installed) },
     { start: "reset", status: 1, files: (c) => c.onlyRecord("DEMO.EXE") },
   ],
   cure: [
@@ -945,7 +955,7 @@ const kRunCases = {
   // start, then the automatic repair without the copy, then clean; drive C keeps its own state.
   floppy: [
     { start: "load", status: 1 },
-    { start: { disk: "A" }, status: 1,
+    { start: { disk: "A" }, status: 1, timedStatus: "firstOnFloppyClickToStatusMs",
       files: (c) => c.onlyRecord("DEMO.EXE") && c.same("CGA.BGI", wb.built("CGA.BGI")) && c.none("DEMO.VIR") },
     { start: { disk: "A", infect: "append", switches: ["/NOQUERY"] }, status: -2, copyNote: "not-saved",
       // Once the panel shows the repaired file, read back when the status line was drawn.
@@ -953,8 +963,9 @@ const kRunCases = {
                     window.demo.diskFiles.get("DEMO.EXE").length === window.demo.asBuilt.get("DEMO.EXE").length },
       after: floppyAsDosShowsIt,
       files: (c) => c.same("DEMO.EXE", c.installed) && c.none("DEMO.VIR") && c.none("DEMO.$$$") },
-    { start: { disk: "A" }, status: 0, files: (c) => c.same("DEMO.EXE", c.installed) && c.none("DEMO.VIR") },
-    { start: {}, status: 0, files: (c) => c.onlyRecord("DEMO.EXE") && c.none("DEMO.VIR") },
+    { start: { disk: "A" }, status: 0, timedStatus: "onFloppyClickToStatusMs",
+      files: (c) => c.same("DEMO.EXE", c.installed) && c.none("DEMO.VIR") },
+    { start: {}, status: 0, timedStatus: "onCWithTheFloppyClickToStatusMs", files: (c) => c.onlyRecord("DEMO.EXE") && c.none("DEMO.VIR") },
   ],
   // DOSBox-X's read-only drive D: (drive C's folder mounted with -ro): the record cannot be
   // written, at a first start and at the next; an infected file cannot be repaired, nor its copy
@@ -1025,6 +1036,7 @@ async function runCase(caseName, backend) {
       }
       if (step.status !== null) {
         const st = await waitState(s, (x) => x.status !== null, label + ": the status line");
+        if (step.timedStatus) figures[step.timedStatus] = Date.now() - clicked;
         expect(st.status === step.status, label + ": status line read as " + st.status + ", not " + step.status);
         expect(st.meaning.startsWith("The status line: " + kEnglish.get(step.status)), label + ": the sentence: " + st.meaning);
         expect(st.copyNote === (step.copyNote || null), label + ": the line about the copy read as " + st.copyNote);
@@ -1065,13 +1077,13 @@ async function runCase(caseName, backend) {
         },
       };
       if (step.files) step.files(c);
-      if (step.after) await step.after(s, label, files);
       // The hex panel marks exactly the bytes of the header and the record that differ.
       for (const name of ["DEMO.EXE", "DEMO.VIR"]) {
         const want = files[name] ? differing(files[name], built, record) : [];
         const got = await marked(s, name);
         expect(JSON.stringify(got) === JSON.stringify(want), label + ": " + name + " marked " + got + ", differing " + want);
       }
+      if (step.after) await step.after(s, label, files);
     }
     const errors = await unhandledErrors(s);
     expect(errors.length === 0, "page errors: " + errors.join("; "));
