@@ -136,22 +136,48 @@ bool Float48ScaleWholeSigned(uint64_t whole, int16_t n, bool negative, Float48& 
   return overflow;
 }
 
-// Printing's scaling in one piece (flattened: the rounding inlined, w kept in registers), so that
-// no call, no copy of the value and no six bytes stand between the scaling and the digits.
-[[gnu::flatten]] uint64_t Float48ScaledFixed(const Float48& value, int16_t n, bool& tenfold) {
-  // ScaleParts' quotient and RoundWord's rounding, kept in registers: w lies far within the
-  // range, so neither a zero nor an overflow can come of it, and its six bytes are never needed.
+namespace {
+
+// w = |value| × 10^n rounded as Float48Scale rounds it, as its 40-bit significand (leading 1 at
+// bit 39) and the shift that makes it w × 2^39. The usual way, as parsing takes it: the product by
+// the power's double or its reciprocal's, rounded to 40 bits, which gives the reference's bits
+// unless it lies near a midpoint of the 40-bit values (why: at ScaledByDoubles); the value's
+// significand is a whole number below 2^40, and its power of two only moves the exponent. Near a
+// midpoint (five in 8,192), ScaleParts' quotient and RoundWord's rounding, kept in registers: w
+// lies far within the range, so neither a zero nor an overflow can come of it, and its six bytes
+// are never needed.
+inline void ScaledForPrinting(const Float48& value, int16_t n, uint64_t& significand,
+                              int16_t& exponent) {
+  const uint64_t whole = SignificandWord(value);
+  uint64_t bits;
+  if (RoundedToForty(static_cast<double>(whole) * kFactorDoubles.values[n + kFloat48MaxPower],
+                     bits)) [[likely]] {
+    significand = (bits & ((uint64_t(1) << 52) - 1)) >> 13 | uint64_t(1) << 39;
+    exponent = static_cast<int16_t>(static_cast<int16_t>(bits >> 52) - 1023 + value.bytes[0] -
+                                    kFloat48UnitExponent);
+    return;
+  }
   const ScaleStep& step = kScaleSteps.steps[n + kFloat48MaxPower];
-  const uint64_t exact = ScaledSignificand(SignificandWord(value), step);
+  const uint64_t exact = ScaledSignificand(whole, step);
   const int16_t shift = static_cast<int16_t>(23 - __builtin_clzll(exact));
   const uint64_t down = exact >> (shift & 63), up = exact << (-shift & 63);
   const uint64_t takeDown = 0 - uint64_t(shift > 0);
   const uint64_t rounded = (((down & takeDown) | (up & ~takeDown)) + 1) >> 1;
   // A carry to 2^40 is 2^39 one power of two up.
   const uint64_t carry = rounded >> 40;
-  const uint64_t significand = rounded >> carry;
-  const int16_t exponent = static_cast<int16_t>(value.bytes[0] - kFloat48UnitExponent +
-                                                step.scaleOffset + shift + 1 + carry + 39);
+  significand = rounded >> carry;
+  exponent = static_cast<int16_t>(value.bytes[0] - kFloat48UnitExponent + step.scaleOffset + shift +
+                                  1 + carry + 39);
+}
+
+}  // namespace
+
+// Printing's scaling in one piece (flattened: the rounding inlined, w kept in registers), so that
+// no call, no copy of the value and no six bytes stand between the scaling and the digits.
+[[gnu::flatten]] uint64_t Float48ScaledFixed(const Float48& value, int16_t n, bool& tenfold) {
+  uint64_t significand;
+  int16_t exponent;
+  ScaledForPrinting(value, n, significand, exponent);
   // Both ways, chosen without a branch (a third of the values take the second step, and which
   // is anyone's guess): w × 10 rounded as Float48Times10 rounds it, its leading 1 brought to bit
   // 40 and halved with the half going up. A carry to 2^40 needs no new exponent here: the fixed

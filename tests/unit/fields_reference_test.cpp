@@ -820,6 +820,31 @@ TYPED_TEST(FieldsReferenceBoth, ScalingDownByEveryPowerMatchesTheGeneralQuotient
 // The fast paths' printing scales a value to 1 <= w < 10 in one piece (Float48ScaledFixed): the
 // same as Float48Scale and, below 1, Float48Times10, for every power, with the quotient's hardest
 // significands, both signs, and exponents on both sides of the tenfold step.
+// Printing's scaling of the value of `significand` (leading 1 at bit 39) and `exponent` (its
+// byte) by 10^n against Float48Scale and, below 1, Float48Times10; false, untested, where one
+// step does not bring it to 1 <= w < 10 (printing's estimate of the exponent always does).
+bool ScalesForPrintingAsScaleAndTimesTen(uint64_t significand, int exponent, int n,
+                                         bool& wantTenfold) {
+  const Real v{significand % 2 == 0, exponent, significand};
+  Float48 w = ToBytes(Real{false, exponent, significand});
+  bool overflow = false;
+  Fields::Float48Scale(w, static_cast<int16_t>(n), overflow);
+  if (overflow || Fields::Float48IsZero(w)) return false;
+  wantTenfold = Fields::Float48Exponent(w) < 0;
+  if (wantTenfold) Fields::Float48Times10(w, overflow);
+  if (Fields::Float48Exponent(w) < 0 || Fields::Float48Exponent(w) > 3) return false;
+  const uint64_t want = Fields::Float48Significand(w) << Fields::Float48Exponent(w);
+  if (want >= 10 * kOne) return false;
+  bool tenfold = !wantTenfold;
+  const uint64_t got = FastFields::Float48ScaledFixed(ToBytes(v), static_cast<int16_t>(n), tenfold);
+  EXPECT_EQ(want, got) << Hex(ToBytes(v)) << " n " << n;
+  EXPECT_EQ(wantTenfold, tenfold) << Hex(ToBytes(v)) << " n " << n;
+  return true;
+}
+
+// The exponent bytes around the one at which 10^n brings a value to 1 <= w < 10.
+int PrintingCentre(int n) { return 129 - (n * 3322 + (n < 0 ? -500 : 500)) / 1000; }
+
 TEST(FieldsReference, ScalingForPrintingMatchesScaleAndTimesTen) {
   std::mt19937_64 rng(31);
   std::vector<uint64_t> significands = {kOne, kOne + 1, 2 * kOne - 1, 2 * kOne - 2};
@@ -827,27 +852,12 @@ TEST(FieldsReference, ScalingForPrintingMatchesScaleAndTimesTen) {
   for (int i = 0; i < 50; ++i) significands.push_back(2 * kOne - 1 - (rng() & 0xFFFF));
   int tenfolds = 0, plain = 0;
   for (int n = -38; n <= 38; ++n) {
-    const int centre = 129 - (n * 3322 + (n < 0 ? -500 : 500)) / 1000;
-    for (int exponent = centre - 6; exponent <= centre + 6; ++exponent) {
+    for (int exponent = PrintingCentre(n) - 6; exponent <= PrintingCentre(n) + 6; ++exponent) {
       if (exponent < 1 || exponent > 255) continue;
       for (uint64_t significand : significands) {
-        const Real v{significand % 2 == 0, exponent, significand};
-        Float48 w = ToBytes(Real{false, exponent, significand});
-        bool overflow = false;
-        Fields::Float48Scale(w, static_cast<int16_t>(n), overflow);
-        if (overflow || Fields::Float48IsZero(w)) continue;
-        const bool wantTenfold = Fields::Float48Exponent(w) < 0;
-        if (wantTenfold) Fields::Float48Times10(w, overflow);
-        // Only where one step brings w to 1 <= w < 10, as printing's estimate of the exponent
-        // always does.
-        if (Fields::Float48Exponent(w) < 0 || Fields::Float48Exponent(w) > 3) continue;
-        const uint64_t want = Fields::Float48Significand(w) << Fields::Float48Exponent(w);
-        if (want >= 10 * kOne) continue;
-        bool tenfold = !wantTenfold;
-        const uint64_t got =
-            FastFields::Float48ScaledFixed(ToBytes(v), static_cast<int16_t>(n), tenfold);
-        ASSERT_EQ(want, got) << Hex(ToBytes(v)) << " n " << n;
-        ASSERT_EQ(wantTenfold, tenfold) << Hex(ToBytes(v)) << " n " << n;
+        bool wantTenfold;
+        if (!ScalesForPrintingAsScaleAndTimesTen(significand, exponent, n, wantTenfold)) continue;
+        ASSERT_FALSE(HasFailure());
         ++(wantTenfold ? tenfolds : plain);
       }
     }
@@ -988,6 +998,34 @@ TYPED_TEST(FieldsReferenceBoth, QuotientsNearTheMidpointsReadAsStepByStep) {
       ASSERT_NO_FATAL_FAILURE(ExpectParseRealAsReference<TypeParam>(t)) << t;
   }
   EXPECT_GT(found, 1500);
+}
+
+// Printing's scaling where the exact product or quotient of a value's significand by 10^n lies
+// within a unit of a double's last place of a midpoint of the 40-bit values, where the product by
+// the power's double or its reciprocal's may fall on the other side of it: for every power, at
+// the exponent bytes that bring w into 1..10.
+TEST(FieldsReference, ScalingForPrintingNearTheMidpointsMatchesScaleAndTimesTen) {
+  std::mt19937_64 rng(43);
+  int checked = 0;
+  for (int n = -38; n <= 38; ++n) {
+    const uint64_t power =
+        Fields::Float48Significand(Fields::kFloat48Powers.powers[n < 0 ? -n : n]);
+    int found = 0;
+    for (int tries = 0; tries < 3000000 && found < 20; ++tries) {
+      const uint64_t significand = kOne + (rng() & (kOne - 1));
+      const unsigned __int128 exact =
+          n >= 0 ? static_cast<unsigned __int128>(significand) * power
+                 : (static_cast<unsigned __int128>(significand) << 64) / power;
+      if (!NearAMidpoint(exact)) continue;
+      ++found;
+      for (int exponent = PrintingCentre(n) - 2; exponent <= PrintingCentre(n) + 2; ++exponent) {
+        bool tenfold;
+        checked += ScalesForPrintingAsScaleAndTimesTen(significand, exponent, n, tenfold);
+        ASSERT_FALSE(HasFailure());
+      }
+    }
+  }
+  EXPECT_GT(checked, 3000);
 }
 
 // Bytes of a CountedString past its length are not part of it, whatever they hold: they stop a
