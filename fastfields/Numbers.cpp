@@ -140,52 +140,10 @@ void AppendInteger(int32_t value, int16_t width, CountedString& text) {
 
 namespace {
 
-// The text of a value in fixed point with 39 fraction bits, 1 <= fixed / 2^39 < 10 (0 for a
-// zero), whose first digit stands at 10^exponent, with `places` decimals, for a width
-// FitsInWords, written straight behind the text in whole words: sign, up to 39 integer digits,
-// point, up to 11 places.
-//
-// The first `shown` of the value's digits reach the text, rounded by the next one (a carry past
-// the first gives one digit more), and `zeros` digits past the eleventh follow them: `kept` ×
-// 10^zeros is the value times 10^places, whatever the carry did to the exponent; it is taken
-// apart at the point into the whole part and the places, so that nothing moves. The digits cut to
-// shown + 1, floor(fixed × 10^shown / 2^39) = floor(fixed × 5^shown / 2^(39 − shown)), come from
-// two products that stay within 64 bits.
-void AppendRealInWords(uint64_t fixed, int16_t exponent, int16_t places, bool negative,
-                       int16_t width, CountedString& text) {
-  int16_t shown = places + exponent + 1;
-  int16_t zeros = 0;
-  if (shown > kMaxDecimals) {
-    zeros = shown - kMaxDecimals;
-    shown = kMaxDecimals;
-  }
-  uint64_t kept = 0;
-  if (shown >= 0) {
-    const uint64_t five = kFivePowers[shown];
-    const uint64_t low = fixed & ((uint64_t(1) << 28) - 1);
-    const uint64_t cut = ((fixed >> 28) * five + (low * five >> 28)) >> (kMaxDecimals - shown);
-    kept = (cut + 5) / 10;
-  }
-  if (kept < kHundredMillion && places != 0 && places <= 7) {
-    // The usual: all of kept's digits in one word, the whole part's in its first 8 - places
-    // bytes (at least the last of them shown), the places' in the rest.
-    const int16_t wholeBytes = 8 - places;
-    const uint64_t digits = SplitEightDigits(static_cast<uint32_t>(kept));
-    const int16_t lead =
-        static_cast<int16_t>(__builtin_ctzll(digits | uint64_t(1) << (8 * wholeBytes - 8)) >> 3);
-    const uint64_t chars = digits + kAsciiZeros;
-    const int16_t count = wholeBytes - lead;
-    uint8_t* out = PutBlanks(static_cast<int16_t>(negative + count + 1 + places), width, text);
-    *out = '-';  // behind the digits' place unless the value is negative
-    out += negative;
-    // The whole part, then the point and the places over what followed it.
-    const uint64_t whole = chars >> 8 * lead;
-    const uint64_t fraction = uint64_t('.') | chars >> 8 * wholeBytes << 8;
-    __builtin_memcpy(out, &whole, 8);
-    __builtin_memcpy(out + count, &fraction, 8);
-    text.length = static_cast<uint8_t>(out + count + 1 + places - text.chars);
-    return;
-  }
+// AppendRealInWords' texts of more than eight digits or places: kept's digits and `zeros` more
+// are the value times 10^places. Out of line, so that the usual text keeps no registers for it.
+[[gnu::noinline]] void AppendLongReal(uint64_t kept, int16_t zeros, int16_t places, bool negative,
+                                      int16_t width, CountedString& text) {
   if (zeros >= places) {
     // The large values: kept's digits, zeros - places zeros, and places that are all zeros (up
     // to 28 + 12 bytes, stored as 48 zeros with the point put among them).
@@ -231,6 +189,56 @@ void AppendRealInWords(uint64_t fixed, int16_t exponent, int16_t places, bool ne
   }
   out += places + 1;
   text.length = static_cast<uint8_t>(out - text.chars);
+}
+
+// The text of a value in fixed point with 39 fraction bits, 1 <= fixed / 2^39 < 10 (0 for a
+// zero), whose first digit stands at 10^exponent, with `places` decimals, for a width
+// FitsInWords, written straight behind the text in whole words: sign, up to 39 integer digits,
+// point, up to 11 places.
+//
+// The first `shown` of the value's digits reach the text, rounded by the next one (a carry past
+// the first gives one digit more), and `zeros` digits past the eleventh follow them: `kept` ×
+// 10^zeros is the value times 10^places, whatever the carry did to the exponent; it is taken
+// apart at the point into the whole part and the places, so that nothing moves. The digits cut to
+// shown + 1, floor(fixed × 10^shown / 2^39) = floor(fixed × 5^shown / 2^(39 − shown)), come from
+// two products that stay within 64 bits.
+[[gnu::always_inline]] inline void AppendRealInWords(uint64_t fixed, int16_t exponent,
+                                                     int16_t places, bool negative, int16_t width,
+                                                     CountedString& text) {
+  int16_t shown = places + exponent + 1;
+  int16_t zeros = 0;
+  if (shown > kMaxDecimals) {
+    zeros = shown - kMaxDecimals;
+    shown = kMaxDecimals;
+  }
+  uint64_t kept = 0;
+  if (shown >= 0) {
+    const uint64_t five = kFivePowers[shown];
+    const uint64_t low = fixed & ((uint64_t(1) << 28) - 1);
+    const uint64_t cut = ((fixed >> 28) * five + (low * five >> 28)) >> (kMaxDecimals - shown);
+    kept = (cut + 5) / 10;
+  }
+  if (kept < kHundredMillion && places != 0 && places <= 7) {
+    // The usual: all of kept's digits in one word, the whole part's in its first 8 - places
+    // bytes (at least the last of them shown), the places' in the rest.
+    const int16_t wholeBytes = 8 - places;
+    const uint64_t digits = SplitEightDigits(static_cast<uint32_t>(kept));
+    const int16_t lead =
+        static_cast<int16_t>(__builtin_ctzll(digits | uint64_t(1) << (8 * wholeBytes - 8)) >> 3);
+    const uint64_t chars = digits + kAsciiZeros;
+    const int16_t count = wholeBytes - lead;
+    uint8_t* out = PutBlanks(static_cast<int16_t>(negative + count + 1 + places), width, text);
+    *out = '-';  // behind the digits' place unless the value is negative
+    out += negative;
+    // The whole part, then the point and the places over what followed it.
+    const uint64_t whole = chars >> 8 * lead;
+    const uint64_t fraction = uint64_t('.') | chars >> 8 * wholeBytes << 8;
+    __builtin_memcpy(out, &whole, 8);
+    __builtin_memcpy(out + count, &fraction, 8);
+    text.length = static_cast<uint8_t>(out + count + 1 + places - text.chars);
+    return;
+  }
+  return AppendLongReal(kept, zeros, places, negative, width, text);
 }
 
 }  // namespace
