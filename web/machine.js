@@ -14,10 +14,11 @@
 //
 // Events: "loading" (text), "run-start" (run), "ready" (run), "frame-size" ([w, h]), "frame"
 // ({ rgb, rgba }), "stdout" ({ run, text }), "exit" (run, with its exit code), "drive" (Map),
-// "trap" (message), "failed" (message).
+// "trap" (message), "failed" (message), "bell".
 import { dosboxSections } from "./dosbox.js";
 import { Emitter } from "./emitter.js";
 import { readFloppy } from "./floppy.js";
+import { fileSizes } from "./sizes.js";
 
 // What a run may do before and with the program: the infector's command (tools/infect_dos.cpp,
 // run at the DOS prompt as a user would) and the program's switches, each from a fixed list.
@@ -74,6 +75,9 @@ export class Machine extends Emitter {
     this.readings = new WeakMap();
     this.loaded = null;   // resolves once the files are fetched
     this.firstRun = null; // resolves once the first run's emulator runs
+    // What the emulator downloads before it runs: the backend's script and WebAssembly.
+    const stem = emulator === "dosbox-x" ? "wdosbox-x" : "wdosbox";
+    this.downloads = new Map([stem + ".js", stem + ".wasm"].map((name) => [name, { loaded: 0, total: fileSizes[name] || 0 }]));
   }
 
   get backendName() {
@@ -341,13 +345,15 @@ export class Machine extends Emitter {
   }
 
   // The emulator fetches its WebAssembly with XMLHttpRequest and tells nobody how far it is:
-  // the page listens to that request's progress for the loading line.
+  // the page listens to that request's progress for the loading line. The total is known from
+  // the start, from the sizes the build wrote (a server need not send a length); a length the
+  // server does send is taken instead, as the bytes counted are then the ones it sends.
   #watchDownloads() {
     const machine = this;
     const open = XMLHttpRequest.prototype.open;
     XMLHttpRequest.prototype.open = function (method, address, ...rest) {
-      if (/\.(wasm|js)(\?|$)/.test(String(address))) {
-        const name = String(address).replace(/^.*\//, "").replace(/\?.*$/, "");
+      const name = String(address).replace(/\?.*$/, "").replace(/^.*\//, "");
+      if (machine.downloads.has(name)) {
         this.addEventListener("progress", (event) => machine.#onDownload(name, event.loaded, event.lengthComputable ? event.total : 0));
         this.addEventListener("load", () => machine.#onDownload(name, null, 0));
       }
@@ -355,24 +361,23 @@ export class Machine extends Emitter {
     };
   }
   #onDownload(name, loaded, total) {
-    this.downloads = this.downloads || new Map();
-    if (loaded === null) {
-      const known = this.downloads.get(name);
-      if (known) known.loaded = known.total || known.loaded;
-    } else {
-      this.downloads.set(name, { loaded, total });
-    }
-    if (this.ci) return;
+    const d = this.downloads.get(name);
+    if (total > 0) d.total = total;
+    d.loaded = loaded === null ? d.total : Math.min(loaded, d.total);
+    if (!this.ci) this.emit("loading", this.loadingText());
+  }
+  // "Loading DOSBox… 0.4 of 1.6 MB"
+  loadingText() {
     let got = 0, all = 0;
     for (const d of this.downloads.values()) { got += d.loaded; all += d.total; }
     const mb = (n) => (n / 1e6).toFixed(1);
-    if (got > 0) this.emit("loading", "Loading " + this.backendName + "… " + mb(got) + (all ? " of " + mb(all) : "") + " MB");
+    return "Loading " + this.backendName + "… " + mb(got) + " of " + mb(all) + " MB";
   }
 
   // The first run on the files as built.
   start() {
     this.#watchDownloads();
-    this.emit("loading", "Loading " + this.backendName + "…");
+    this.emit("loading", this.loadingText());
     const emu = window.emulators;
     // Everything the emulator loads comes from this folder; its default is another host.
     emu.pathPrefix = new URL(".", location.href).href;

@@ -63,6 +63,17 @@ const machine = new Machine(options);
 const watch = program === "DEMO.EXE" ? new ProgramWatch(machine, screen) : null;
 const touchScreen = window.matchMedia && window.matchMedia("(any-pointer: coarse)").matches;
 const say = (text) => { state.textContent = text; };
+// While the emulator loads, the line holds how far it is and what waits for it (keys typed, a
+// run asked for), each told once and kept as the count goes on.
+const loading = { progress: "", notes: new Map() };
+const stillLoading = () => machine.timings.ready === null;
+const sayLoading = () => say([loading.progress, ...loading.notes.values()].join(" "));
+// What the controls say: while loading, a note beside the progress; then the line itself.
+const sayNote = (text, what = "run") => {
+  if (!stillLoading()) return say(text);
+  loading.notes.set(what, text);
+  sayLoading();
+};
 
 if (options.notes.length) $("options-note").textContent = "Left out of the address: " + options.notes.join("; ") + ".";
 
@@ -81,7 +92,7 @@ machine.on("stopping", () => {
   keyboard.clear();
 });
 keyboard.on("waiting", (n) => {
-  if (!machine.ci) say("Loading " + machine.backendName + "… " + n + " key(s) typed wait for it.");
+  if (stillLoading()) sayNote(n + " key(s) typed wait for it.", "keys");
 });
 // The leave key: on to the next control of the page (or back with Shift).
 keyboard.on("leave", (direction) => {
@@ -115,7 +126,10 @@ const running = (r) => "Running " + (r.plan.disk === "C" ? "" : r.plan.disk + ":
    "F6 leaves the screen).") +
   (r.restarts ? " The emulator stopped with an internal error and was started again on the same files." : "");
 
-machine.on("loading", say);
+machine.on("loading", (text) => {
+  loading.progress = text + ".";
+  sayLoading();
+});
 machine.on("run-start", (r) => {
   if (!r.restarts && machine.timings.ready !== null) say("Starting the next run…");
 });
@@ -274,5 +288,5 @@ const hook = {
 };
 window.demo = hook;
 
-if (watch) setupPanel({ machine, watch, keyboard, screen, say });
+if (watch) setupPanel({ machine, watch, keyboard, screen, say: sayNote });
 setupTouch({ keyboard, canvas, machine });

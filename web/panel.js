@@ -21,7 +21,8 @@ export function setupPanel({ machine, watch, keyboard, screen, say: sayState }) 
   function begin(what) {
     keyboard.clear();
     screen.setSwitching(true);
-    sayState(machine.ci ? "Stopping the run; " + what + "…" : "The emulator is still loading; " + what + " once it runs…");
+    sayState(machine.ci ? "Stopping the run; " + what + "…"
+                        : "The click is taken: " + what.replace(/^then /, "") + " once the emulator runs.");
   }
   $("run-again").addEventListener("click", () => {
     const plan = { infect: infect.value, switches: switches.filter((s) => s.checked).map((s) => s.value),

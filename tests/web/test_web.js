@@ -256,6 +256,69 @@ async function fullLine(name) {
   }
 }
 
+// ---- Loading -------------------------------------------------------------------------------------
+
+// The loading line on a slow line: the megabytes fetched of a total known from the first line,
+// whether or not the server sends the length; a click on "Run again" and keys typed while
+// loading are told beside the count and stay told as it goes on.
+async function loadingLine(name) {
+  const stem = name === "dosbox" ? "wdosbox" : "wdosbox-x";
+  const bytes = [".js", ".wasm"].reduce((n, ext) => n + fs.statSync(path.join(wb.WEB_DIR, stem + ext)).size, 0);
+  const total = (bytes / 1e6).toFixed(1);
+  const figures = {};
+  for (const contentLength of [false, true]) {
+    const site = await wb.serve([], { contentLength });
+    const browser = await wb.launch();
+    try {
+      const page = await browser.newPage();
+      const cdp = await page.createCDPSession();
+      await cdp.send("Network.enable");
+      // 16 Mbit/s: a few seconds for DOSBox-X's 8 MB, time enough for many counts.
+      await cdp.send("Network.emulateNetworkConditions",
+                     { offline: false, latency: 20, downloadThroughput: 2e6, uploadThroughput: 1e6 });
+      // Every text the line holds, from the first.
+      await page.evaluateOnNewDocument(() => {
+        window.stateLines = [];
+        new MutationObserver(() => {
+          const e = document.getElementById("state");
+          const text = e ? e.textContent : null;
+          if (text !== null && text !== window.stateLines[window.stateLines.length - 1]) window.stateLines.push(text);
+        }).observe(document, { subtree: true, childList: true, characterData: true });
+      });
+      const t0 = Date.now();
+      await page.goto(site.origin + "/index.html?" + kBackends[name], { waitUntil: "domcontentloaded" });
+      const progress = /^Loading (DOSBox|DOSBox-X)… (\d+\.\d) of (\d+\.\d) MB\./;
+      const lines = () => page.evaluate(() => window.stateLines);
+      // Once the count has begun: a click and two keys.
+      await page.waitForFunction((re) => window.stateLines.some((t) => new RegExp(re).test(t) && !/… 0\.0 of/.test(t)),
+                                 { timeout: 60000 }, progress.source);
+      const lateAt = (await lines()).length;
+      await page.evaluate(() => { document.getElementById("run-again").click(); window.demo.type("ab"); });
+      await page.evaluate(() => window.demo.ready);
+      figures[contentLength ? "withLengthMs" : "withoutLengthMs"] = Date.now() - t0;
+      const all = await lines();
+      const counts = all.map((t) => t.match(progress)).filter(Boolean);
+      const how = contentLength ? "with the length sent" : "without a length";
+      expect(counts.length >= 3, how + ": loading lines: " + all.join(" | "));
+      expect(counts.every((m) => m[1] === (name === "dosbox" ? "DOSBox" : "DOSBox-X") && m[3] === total),
+             how + ": the total is not " + total + " MB in every line: " + counts.map((m) => m[0]).join(" | "));
+      const got = counts.map((m) => Number(m[2]));
+      expect(got.every((v, i) => i === 0 || v >= got[i - 1]), how + ": the count went back: " + got.join(" "));
+      expect(got[0] < Number(total) / 2 && got[got.length - 1] === Number(total), how + ": the count: " + got.join(" "));
+      // Every count after the click tells what waits, until the emulator runs.
+      const after = all.slice(lateAt + 1).filter((t) => progress.test(t));
+      expect(after.length > 0, how + ": no count after the click: " + all.slice(lateAt).join(" | "));
+      for (const t of after.slice(1))
+        expect(/The click is taken: the next run starts once the emulator runs\./.test(t) && /2 key\(s\) typed wait for it\./.test(t),
+               how + ": the line forgot what waits: " + t);
+    } finally {
+      await browser.close();
+      site.server.close();
+    }
+  }
+  report({ ["loading_" + name]: figures });
+}
+
 // ---- Responsive in every state, the keyboard on the controls, pastes, runs at the DOS prompt ----
 
 // A click on a control, timed inside the page: to visible feedback (the line under the screen
@@ -1133,7 +1196,7 @@ wb.main({
   ...Object.fromEntries(Object.keys(kBackends).flatMap((b) => [
     ["responsive_" + b, () => responsive(b)], ["paste_" + b, () => pastes(b)],
     ["keyboard_" + b, () => keyboardControls(b)], ["typed_run_" + b, () => typedRun(b)],
-    ["mirror_" + b, () => mirrorCase(b)]])),
+    ["mirror_" + b, () => mirrorCase(b)], ["loading_" + b, () => loadingLine(b)]])),
   full_line_dosbox: () => fullLine("dosbox"),
   full_line_dosboxx_cga: () => fullLine("dosboxx_cga"),
   ...Object.fromEntries(Object.keys(kRunCases).flatMap((c) => (kRunCaseBackends[c] || Object.keys(kBackends)).map((b) =>

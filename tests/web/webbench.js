@@ -60,7 +60,8 @@ function cp866Bytes(text) {
 const kTypes = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".wasm": "application/wasm" };
 
 // Serves the site as built; tools that a test runs in the page (CALIB.EXE) come from the DOS build.
-function serve(extra = []) {
+// Each response carries its length, as a web server's does, unless `contentLength` is false.
+function serve(extra = [], { contentLength = true } = {}) {
   const log = [];
   const server = http.createServer((req, res) => {
     const name = decodeURIComponent(new URL(req.url, "http://127.0.0.1").pathname).replace(/^\/+/, "") || "index.html";
@@ -74,7 +75,7 @@ function serve(extra = []) {
       log.push(entry);
       if (err) { res.writeHead(404); res.end(); return; }
       res.writeHead(200, { "Content-Type": kTypes[path.extname(file)] || "application/octet-stream",
-                           "Cache-Control": "no-store" });
+                           "Cache-Control": "no-store", ...(contentLength ? { "Content-Length": data.length } : {}) });
       res.end(data);
     });
   });
