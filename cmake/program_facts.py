@@ -6,11 +6,12 @@ record's place in DEMO.EXE (the link map: the record is the first thing of the d
 GUARD_RECORD_START, and the map gives that segment's load address in the file image).
 
   program_facts.py header TABLE OUT.h          the statuses for the program's C++
-  program_facts.py facts TABLE MAP DISINFECT OUT.json OUT.js
-                                               statuses, the record's file offset and the lines
+  program_facts.py facts TABLE MAP DISINFECT EXE OUT.json OUT.js
+                                               statuses, the record's file offset, the lines
                                                about the copy (from the repair's source,
-                                               DISINFECT) for the benches (JSON) and the web page
-                                               (an ES module)
+                                               DISINFECT) and the refusal of an older CPU (from
+                                               the program, EXE) for the benches (JSON) and the
+                                               web page (an ES module)
   program_facts.py infector MAP EXE OUT.h      the record's file offset and the program's header,
                                                by which the test infector knows the program
 """
@@ -41,14 +42,14 @@ def read_table(path):
     return sorted(rows, key=lambda r: r["value"])
 
 
-def record_offset(map_path):
-    """The record's offset in the file: the data segment's load address plus the record's
-    distance from the segment's start."""
+def data_offset(map_path, symbol):
+    """A symbol of the data segment by its offset in the file: the segment's load address plus
+    the symbol's distance from the segment's start."""
     text = open(map_path, encoding="utf-8", errors="replace").read()
     data = re.search(r"^\.data\s+0x([0-9a-f]+)\s+0x[0-9a-f]+\s+load address 0x([0-9a-f]+)", text, re.M)
-    start = re.search(r"^\s+0x([0-9a-f]+)\s+GUARD_RECORD_START = \.", text, re.M)
+    start = re.search(r"^\s+0x([0-9a-f]+)\s+%s( = \.)?\s*$" % re.escape(symbol), text, re.M)
     if not data or not start:
-        sys.exit("%s: no .data load address or GUARD_RECORD_START" % map_path)
+        sys.exit("%s: no .data load address or %s" % (map_path, symbol))
     return int(data.group(2), 16) + int(start.group(1), 16) - int(data.group(1), 16)
 
 
@@ -63,6 +64,22 @@ def copy_lines(source_path):
             sys.exit("%s: no %s" % (source_path, name))
         found[name] = m.group(1)
     return {"notSaved": found["kCopyLine"] + found["kNotSaved"], "savedAs": found["kCopyLine"] + found["kSavedAs"]}
+
+
+def record_offset(map_path):
+    """The record's offset in the file: it starts the data segment's record section."""
+    return data_offset(map_path, "GUARD_RECORD_START")
+
+
+def old_cpu(map_path, exe_path):
+    """The line and the exit code with which the program refuses a CPU below the 386, read from
+    the program as built: the start-up code's line (up to the '$' that ends it for DOS) and its
+    exit code byte."""
+    with open(exe_path, "rb") as exe:
+        image = exe.read()
+    at = data_offset(map_path, "OldCpuMessage")
+    line = image[at:image.index(b"$", at)].decode("cp866").rstrip("\r\n")
+    return {"russian": line, "exitCode": image[data_offset(map_path, "OldCpuExitCode")]}
 
 
 def write_if_changed(path, text):
@@ -128,13 +145,14 @@ def infector_header(map_path, exe_path):
 def main(argv):
     if len(argv) == 4 and argv[1] == "header":
         write_if_changed(argv[3], header(read_table(argv[2])))
-    elif len(argv) == 7 and argv[1] == "facts":
+    elif len(argv) == 8 and argv[1] == "facts":
         facts = {"statuses": read_table(argv[2]),
                  "record": {"offset": record_offset(argv[3]), "length": RECORD_LENGTH},
-                 "copyLines": copy_lines(argv[4])}
-        write_if_changed(argv[5], json.dumps(facts, ensure_ascii=False, indent=1) + "\n")
-        write_if_changed(argv[6], "// Made by cmake/program_facts.py from the status table, the link map "
-                         "and the repair's source: the program's own facts.\nexport const facts = " +
+                 "copyLines": copy_lines(argv[4]),
+                 "oldCpu": old_cpu(argv[3], argv[5])}
+        write_if_changed(argv[6], json.dumps(facts, ensure_ascii=False, indent=1) + "\n")
+        write_if_changed(argv[7], "// Made by cmake/program_facts.py from the status table, the link map, "
+                         "the repair's source and the program: the program's own facts.\nexport const facts = " +
                          json.dumps(facts, ensure_ascii=False, indent=1) + ";\n")
     elif len(argv) == 5 and argv[1] == "infector":
         write_if_changed(argv[4], infector_header(argv[2], argv[3]))

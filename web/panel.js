@@ -61,14 +61,18 @@ export function setupPanel({ machine, watch, keyboard, screen, say: sayState }) 
   // ---- What the Russian means ---------------------------------------------------------------
 
   const alarm = () => "\"File " + machine.runDisk() + ":\\DEMO.EXE is infected with a virus!\"";
+  const kOldCpuMeaning = "\"This program needs an 80386 processor or newer\": the CPU chosen is older, so the " +
+    "program ends at once and changes nothing";
   const kDialogueMeaning = {
     alarm: () => "The alarm: " + alarm() + " (and the bell).",
     question: () => "The alarm, " + alarm() + ", and the question \"Remove the " +
       "virus (Y/N, default Y)?\": type Y or N into the screen and press Enter.",
     "at-start": () => "\"The virus sits at the start of the file. It cannot be removed. Press any key...\": " +
       "press a key on the screen.",
+    "old-cpu": () => kOldCpuMeaning + ".",
   };
   const meaning = $("meaning");
+  // Shown as soon as the line is on the screen, and again with the exit code once DOS has it.
   function say(text) { meaning.textContent = text || ""; }
   machine.on("run-start", () => say(""));
   watch.on("dialogue", (d) => { if (d) say(kDialogueMeaning[d]()); });
@@ -85,9 +89,8 @@ export function setupPanel({ machine, watch, keyboard, screen, say: sayState }) 
     if (run.status === null && run.plan.switches.includes("/?"))
       say("The usage text: the program's switches (/NOANTI, /NOQUERY, /NOALARM, /NOCOPY) and what each " +
           "does; with /? nothing is opened or changed.");
-    else if (run.exitCode === 252 && run.status === null)
-      say("\"This program needs an 80386 processor or newer\": the CPU chosen is older, so the program " +
-          "ended at once and changed nothing (exit code 252).");
+    else if (run.exitCode === facts.oldCpu.exitCode && run.status === null)
+      say(kOldCpuMeaning + " (exit code " + run.exitCode + ").");
   });
 
   // ---- Drive C as bytes ---------------------------------------------------------------------

@@ -9,7 +9,8 @@
 // above the status line, which then stands one row lower. Runs typed at the DOS prompt are followed as well: each new
 // status line is read, and drive C is read back when the DOS prompt comes again.
 //
-// Events: "status" (value), "dialogue" (name or null), "typed-run-end" (the machine's run).
+// Events: "status" (value), "dialogue" (name or null: "alarm", "question", "at-start", "old-cpu"),
+// "typed-run-end" (the machine's run).
 import { Emitter } from "./emitter.js";
 import { facts } from "./facts.js";
 
@@ -18,6 +19,9 @@ const shape = (text) => [...text].map((ch) => (ch === " " ? "0" : "1")).join("")
 export const kStatuses = new Map(facts.statuses.map((s) => [s.value, s]));
 const kStatusShapes = facts.statuses.map((s) => [s.value, shape(s.russian)]);
 const kNotSavedShape = shape(facts.copyLines.notSaved);
+// The refusal on a CPU below the 386, as standard output carries it: the line without its
+// Cyrillic letters, on a line of its own.
+const kOldCpuMark = "\n" + [...facts.oldCpu.russian].filter((ch) => ch < "\x80").join("") + "\r\n";
 // The DOS prompt, as the shell writes it once a program typed there has ended.
 const kDosPrompt = /\r?\n[A-Z]:\\[^>\r\n]*>$/;
 
@@ -91,6 +95,9 @@ export class ProgramWatch extends Emitter {
       } else if (/ {4}\. {2}\.\r\n$/.test(tail)) {
         // The first of the two texts; the key prompt after it ends no line.
         this.#setDialogue(r, "at-start");
+      } else if (tail.endsWith(kOldCpuMark)) {
+        // The program ends at once; the exit code follows after the shell's lines.
+        this.#setDialogue(r, "old-cpu");
       } else if (/DEMO\.EXE {3}!\x07?\r\n$/.test(tail)) {
         // The question follows the alarm at once (it ends no line, so it comes through later).
         this.#setDialogue(r, r.plan.switches.includes("/NOQUERY") && !this.typedRun ? "alarm" : "question");

@@ -164,10 +164,24 @@ async function firstStart(name) {
 async function onCpu(cputype) {
   const name = "dosboxx_cga";
   const fonts = await wb.loadFonts(name, kBackends[name]);
-  const s = await wb.Session.open(kBackends[name] + "&cputype=" + cputype);
+  const old = cputype === "8086" || cputype === "286";
+  // The sentence under the screen as it first translates the refusal, and what the line under
+  // the screen said then.
+  const s = await wb.Session.open(kBackends[name] + "&cputype=" + cputype, {
+    beforeLoad: (page) => page.evaluateOnNewDocument(() => {
+      new MutationObserver(() => {
+        const line = document.getElementById("state");
+        if (!window.exitLineAt && line && /ended with exit code/.test(line.textContent)) window.exitLineAt = performance.now();
+        const meaning = document.getElementById("meaning");
+        if (window.refusalShown || !meaning || !/needs an 80386/.test(meaning.textContent)) return;
+        window.refusalShown = { meaning: meaning.textContent, state: document.getElementById("state").textContent,
+                                at: performance.now() };
+      }).observe(document, { subtree: true, childList: true, characterData: true });
+    }),
+  });
   try {
     const pristine = wb.built("DEMO.EXE");
-    if (cputype === "8086" || cputype === "286") {
+    if (old) {
       const code = await s.exitCode(30000);
       const want = wb.cp866Bytes(kOldCpu);
       // The line stands on its own row, wherever the shell left the cursor.
@@ -185,8 +199,18 @@ async function onCpu(cputype) {
         .catch(() => {});
       const rowsRead = await s.page.evaluate(() => window.demo.screenText);
       expect(rowsRead && rowsRead.includes(kOldCpu), "the mirror on a " + cputype + ":\n" + (rowsRead || []).join("\n"));
+      // The sentence comes with the line, before DOS hands over the exit code; then it names
+      // the code too, as the line under the screen does.
+      const first = await s.page.evaluate(() => window.refusalShown);
+      expect(first && !/exit code/.test(first.meaning) && /^Running DEMO\.EXE/.test(first.state),
+             "the sentence on a " + cputype + " came with the exit code: " + JSON.stringify(first));
       const meaning = await s.page.$eval("#meaning", (e) => e.textContent);
-      expect(/needs an 80386 processor or newer/.test(meaning), "the sentence on a " + cputype + ": " + meaning);
+      expect(/needs an 80386 processor or newer.*\(exit code 252\)/.test(meaning), "the sentence on a " + cputype + ": " + meaning);
+      const state = await s.page.$eval("#state", (e) => e.textContent);
+      expect(/ended with exit code 252/.test(state), "the line on a " + cputype + ": " + state);
+      const times = await s.page.evaluate(() => ({ ready: window.demo.timings.ready, exit: window.exitLineAt }));
+      report({ ["cpu_" + cputype]: { sentenceAfterReadyMs: Math.round(first.at - times.ready),
+                                     exitLineAfterReadyMs: Math.round(times.exit - times.ready) } });
       const after = await s.readFile("DEMO.EXE");
       expect(after.equals(pristine), "DEMO.EXE changed on a " + cputype);
     } else {

@@ -98,7 +98,8 @@ async function launch() {
 class Session {
   // `viewport` as puppeteer takes it, e.g. a phone's: { width, height, deviceScaleFactor,
   // isMobile, hasTouch }.
-  static async open(query = "", { extra = [], viewport = { width: 1340, height: 1000 } } = {}) {
+  // `beforeLoad(page)` runs before the page is loaded (e.g. to watch it from its first line).
+  static async open(query = "", { extra = [], viewport = { width: 1340, height: 1000 }, beforeLoad = null } = {}) {
     const s = new Session();
     s.site = await serve(extra);
     s.browser = await launch();
@@ -109,6 +110,7 @@ class Session {
     s.page.on("request", (r) => s.requests.push(r.url()));
     s.page.on("pageerror", (e) => s.errors.push(e.message));
     s.page.on("console", (m) => { if (m.type() === "error" && !m.text().includes("LOG_")) s.errors.push(m.text()); });
+    if (beforeLoad) await beforeLoad(s.page);
     s.started = Date.now();
     await s.page.goto(s.site.origin + "/index.html" + (query ? "?" + query : ""));
     await s.page.evaluate(() => window.demo.ready);
