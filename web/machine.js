@@ -51,6 +51,10 @@ const withTimeout = (promise, ms) =>
   Promise.race([promise, new Promise((resolve, reject) => setTimeout(() => reject(new Error("timed out")), ms))]);
 
 const kMaxRestarts = 3;
+// The smallest change of the speaker's output between two samples that is sound: a twentieth
+// of the step between its two positions in either emulator (a tone's edge), far above the drift
+// of a held level.
+const kSpeakerStep = 0.015;
 // How long a stopped emulator may take to end before its worker is ended for it. DOSBox takes
 // its exit message only between two slices of emulation, and while a program waits in the BIOS
 // (DEMO.EXE at its prompt) none ends for about three seconds.
@@ -312,14 +316,20 @@ export class Machine extends Emitter {
     events.onFrameSize((w, h) => { if (this.run === r) this.emit("frame-size", [w, h]); });
     events.onFrame((rgb, rgba) => { if (this.run === r) this.emit("frame", { rgb, rgba, run: r }); });
     events.onStdout((text) => { if (this.run === r) this.#onStdout(r, text); });
+    // The speaker is heard only while it moves: a tone is a square wave, a click one step. A
+    // level held is silence, and DOSBox holds one: when the gate closes its speaker stays at a
+    // fifth of full scale and sinks back over some twenty seconds, so a test for a sample away
+    // from zero saw a bell all that time and could not tell the next one.
+    let level = 0;
     events.onSoundPush((samples) => {
-      if (this.run !== r) return;
-      for (let i = 0; i < samples.length; ++i) {
-        if (Math.abs(samples[i]) > 0.001) {
-          this.emit("bell");
-          return;
-        }
+      if (this.run !== r || !samples.length) return;
+      let moved = false;
+      for (let i = 0; i < samples.length && !moved; ++i) {
+        moved = Math.abs(samples[i] - level) > kSpeakerStep;
+        level = samples[i];
       }
+      level = samples[samples.length - 1];
+      if (moved) this.emit("bell");
     });
     this.emit("frame-size", [started.width(), started.height()]);
     if (this.timings.ready === null) this.timings.ready = performance.now();

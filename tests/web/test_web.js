@@ -251,16 +251,24 @@ async function fullLine(name) {
                                       "the echo of the full line after " + refused + " refused keys");
       figures["enterToEchoAfter" + refused + "RefusedMs"] = shot.seenAt - before;
       // The emulator hands its sound over in batches: the flash may come a few tenths later.
-      // DOSBox's speaker gives no sample for most tones as short as these (each refused key's
-      // tone ends at the next key, 24 ms later): there the count is a figure; DOSBox-X shows
-      // every such bell.
       await s.page.waitForFunction(() => window.bellsShown > 0, { timeout: 3000 }).catch(() => {});
       const shown = await s.page.evaluate(() => window.bellsShown);
       figures["bellsShownAfter" + refused + "Refused"] = shown;
-      if (name !== "dosbox") expect(shown > 0, "no bell shown after " + refused + " refused keys");
-      await s.page.evaluate(() => { window.bellsShown = 0; });
+      expect(shown > 0, "no bell shown after " + refused + " refused keys");
       row += 3;
-      if (row > 13) {
+      // Once the bell has ended the sign stays off: a line that fits shows none, though DOSBox
+      // holds its speaker's level for seconds after a tone. (Its numbers are those the full
+      // line's echo shows, as fields left out keep the last values.)
+      await wb.sleep(1000);
+      await s.page.evaluate(() => { window.bellsShown = 0; });
+      await s.type("ok 0 0{Enter}");
+      await s.waitScreen(fonts, (sc) => sc.rowIs(row + 2, echo("ok", 0, "0.0000")) && sc.rowHas(row + 3, kPrompt),
+                         "the echo of a line that fits after " + refused + " refused keys");
+      await wb.sleep(500);
+      const unasked = await s.page.evaluate(() => window.bellsShown);
+      expect(unasked === 0, "the bell shown " + unasked + " time(s) for a line that fits, after " + refused + " refused keys");
+      row += 3;
+      if (row > 10) {
         await s.type("{Escape}");
         expect((await s.exitCode()) === 0, "exit code");
         await s.page.evaluate(() => window.demo.run({}));
@@ -274,6 +282,7 @@ async function fullLine(name) {
                        sc.rowIs(row + 5, echo("hello", 1, "2.0000")) &&
                        sc.rowIs(row + 8, echo("abcdefghijklmnopqrstuvwxyz", 3, "4.0000")),
                        "every key of the burst arrived", 20000);
+    expect((await s.page.evaluate(() => window.bellsShown)) > 0, "no bell shown for the burst's refused keys");
     report({ ["full_line_" + name]: figures });
   } finally {
     await s.close();
