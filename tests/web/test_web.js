@@ -354,27 +354,44 @@ async function loadingLine(name) {
 
 // ---- Responsive in every state, the keyboard on the controls, pastes, runs at the DOS prompt ----
 
+// The first frame of each run, as the page is handed it (a frame of the old run, still running
+// while the click is taken, is not the new run's).
+function watchFirstFrames() {
+  if (window.firstFrames) return;
+  window.firstFrames = { run: null, at: 0, starts: 0, afterFirst: false };
+  window.demo.on("run-start", (r) => Object.assign(window.firstFrames, {
+    run: r, at: 0, starts: window.firstFrames.starts + 1, afterFirst: window.demo.timings.ready !== null }));
+  window.demo.on("frame", ({ run }) => {
+    if (run === window.firstFrames.run && !window.firstFrames.at) window.firstFrames.at = performance.now();
+  });
+}
+
 // A click on a control, timed inside the page: to visible feedback (the line under the screen
-// or the screen itself changes, then a frame is painted) and to the new run's first screen.
+// or the screen itself changes, then a frame is painted) and to the new run's first screen (its
+// first frame drawn and painted).
 async function clickTimed(s, selector) {
+  await s.page.evaluate(watchFirstFrames);
   return s.page.evaluate(async (sel) => {
     const state = document.getElementById("state");
     const canvas = document.getElementById("screen");
     const before = state.textContent;
+    const starts = window.firstFrames.starts;
     const frames = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));
     const t0 = performance.now();
     document.querySelector(sel).click();
     while (state.textContent === before && !canvas.classList.contains("switching")) await frames();
     await frames();
     const feedback = performance.now() - t0;
-    const ready = window.demo.ready;
-    await ready;
-    while (canvas.classList.contains("switching")) await frames();
+    while (window.firstFrames.starts === starts || !window.firstFrames.at) await frames();
+    await frames();
     return { feedbackMs: Math.round(feedback), firstScreenMs: Math.round(performance.now() - t0) };
   }, selector);
 }
 
-async function responsive(name) {
+// On a desktop and on a phone's viewport with touch (where the screen's keys come through the
+// text field): the same clicks, timed the same way.
+async function responsive(name, { phone = false } = {}) {
+  const viewport = phone ? kPhone : undefined;
   const fonts = await wb.loadFonts(name, kBackends[name]);
   const figures = {};
   // While loading: a click on "Run again" before the emulator runs is taken, and said so.
@@ -383,26 +400,31 @@ async function responsive(name) {
     const browser = await wb.launch();
     try {
       const page = await browser.newPage();
+      if (viewport) await page.setViewport(viewport);
       await page.goto(site.origin + "/index.html?" + kBackends[name], { waitUntil: "domcontentloaded" });
       await page.waitForFunction(() => window.demo && document.getElementById("run-again"));
+      await page.evaluate(watchFirstFrames);
       const t = await page.evaluate(async () => {
         const state = document.getElementById("state");
+        const frames = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));
         const t0 = performance.now();
         document.getElementById("run-again").click();
         const said = state.textContent;
-        await window.demo.ready;
-        // The run asked for follows the first one.
-        while (!/^Running/.test(state.textContent) || !window.demo.plan || window.demo.timings.ready === null) await new Promise((r) => setTimeout(r, 10));
-        return { said, ms: Math.round(performance.now() - t0) };
+        await frames();
+        const feedbackMs = Math.round(performance.now() - t0);
+        // The run asked for follows the first one: its first screen.
+        while (!window.firstFrames.afterFirst || !window.firstFrames.at) await new Promise((r) => setTimeout(r, 10));
+        await frames();
+        return { said, feedbackMs, firstScreenMs: Math.round(performance.now() - t0) };
       });
-      expect(/loading/i.test(t.said), "the line after a click while loading: " + t.said);
-      figures.whileLoadingToRunningMs = t.ms;
+      expect(/loading/i.test(t.said) && /The click is taken/.test(t.said), "the line after a click while loading: " + t.said);
+      figures.whileLoading = { feedbackMs: t.feedbackMs, firstScreenMs: t.firstScreenMs };
     } finally {
       await browser.close();
       site.server.close();
     }
   }
-  const s = await wb.Session.open(kBackends[name]);
+  const s = await wb.Session.open(kBackends[name], viewport ? { viewport } : {});
   try {
     const prompt = () => s.waitScreen(fonts, (sc) => sc.rowIs(2, kSeparator) && sc.rowHas(4, kPrompt), "the prompt");
     await prompt();
@@ -423,7 +445,7 @@ async function responsive(name) {
     figures.atDosPrompt = await clickTimed(s, "#run-again");
     await prompt();
     // Mid-paste: the click drops the rest of the paste.
-    await pasteInto(s, ("abc 1 2\n").repeat(40));
+    await pasteInto(s, ("abc 1 2\n").repeat(40), phone ? "#typing" : "#screen");
     await s.page.waitForFunction(() => /^Pasting/.test(document.getElementById("paste-progress").textContent));
     figures.midPaste = await clickTimed(s, "#run-again");
     const progress = await s.page.$eval("#paste-progress", (e) => e.textContent);
@@ -435,7 +457,7 @@ async function responsive(name) {
     await prompt();
     const st = await waitState(s, (x) => x.status !== null, "the status after a double click");
     expect(st.status === 0, "status after a double click: " + st.status);
-    report({ ["responsive_" + name]: figures });
+    report({ ["responsive_" + (phone ? "phone_" : "") + name]: figures });
     for (const [state, f] of Object.entries(figures))
       if (typeof f === "object") expect(f.firstScreenMs < 10000, state + ": the new run's first screen after " + f.firstScreenMs + " ms");
   } finally {
@@ -444,14 +466,14 @@ async function responsive(name) {
 }
 
 // A paste as the browser hands it to the focused screen (Ctrl+V).
-async function pasteInto(s, text) {
-  await s.page.evaluate((t) => {
-    const canvas = document.getElementById("screen");
-    canvas.focus();
+async function pasteInto(s, text, into = "#screen") {
+  await s.page.evaluate((t, selector) => {
+    const target = document.querySelector(selector);
+    target.focus();
     const data = new DataTransfer();
     data.setData("text/plain", t);
-    canvas.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
-  }, text);
+    target.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
+  }, text, into);
 }
 
 async function pastes(name) {
@@ -729,11 +751,7 @@ async function onPhone(name) {
       await s.type("");
     };
     const paste = async (text) => {
-      await s.page.evaluate((t) => {
-        const data = new DataTransfer();
-        data.setData("text/plain", t);
-        document.getElementById("typing").dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
-      }, text);
+      await pasteInto(s, text, "#typing");
       await s.type("");
     };
     const focused = () => s.page.evaluate(() => document.activeElement && document.activeElement.id);
@@ -812,13 +830,33 @@ async function onPhone(name) {
       await s.page.screenshot({ path: path.join(wb.OUT_DIR, "web-phone.png"),
                                 clip: { x: 0, y: 0, width: kPhone.width, height: Math.ceil(bottom) + 12 } });
     }
-    await tap("Escape");
+    // A long paste into the field: its Stop button, tapped, ends it and nothing more arrives;
+    // the Esc button in the middle of another goes first and ends the program at once.
+    const long = "abcdefghij 1 2\n".repeat(60);
+    const pasting = () => s.page.waitForFunction(() => /^Pasting: [1-9]\d* of 900/.test(document.getElementById("paste-progress").textContent));
+    await pasteInto(s, long, "#typing");
+    await pasting();
+    await s.page.tap("#paste-cancel");
+    const stopped = await s.page.$eval("#paste-progress", (e) => e.textContent);
+    expect(/^Paste cancelled after \d+ of 900/.test(stopped), "after the Stop button: " + stopped);
+    await wb.sleep(300);
+    const unbarred = async () => (await s.screen(fonts)).text().split("\n").map((row) => row.replace(/[_?]/g, " ").trimEnd()).join("\n");
+    const a = await unbarred();
+    await wb.sleep(1000);
+    expect(a === (await unbarred()), "keys still arrived after the paste was stopped:\n" + a);
+    await pasteInto(s, long, "#typing");
+    await pasting();
+    const escAt = Date.now();
+    await s.page.tap('#touch-keys [data-key="Escape"]');
     const code = await s.exitCode();
-    expect(code === 0, "exit code after the Esc button: " + code);
+    const escMidPasteToExitMs = Date.now() - escAt;
+    expect(code === 0, "exit code after the Esc button mid-paste: " + code);
+    const progress = await s.page.$eval("#paste-progress", (e) => e.textContent);
+    expect(/^Paste cancelled/.test(progress), "the paste after the Esc button: " + progress);
     const keydowns = await s.page.evaluate(() => window.keydowns);
     expect(keydowns === 0, "key presses reached the page: " + keydowns);
     expect(s.errors.length === 0, "page errors: " + s.errors.join("; "));
-    report({ ["phone_" + name]: { tapEnterToEchoMs: tapToEcho, pasteTwoLinesToEchoesMs: pasteToEchoes } });
+    report({ ["phone_" + name]: { tapEnterToEchoMs: tapToEcho, pasteTwoLinesToEchoesMs: pasteToEchoes, escMidPasteToExitMs } });
   } finally {
     await s.close();
   }
@@ -1227,7 +1265,7 @@ wb.main({
   phone_dosboxx_cga: () => onPhone("dosboxx_cga"),
   text_font_dosbox: () => textFont("dosbox"),
   ...Object.fromEntries(Object.keys(kBackends).flatMap((b) => [
-    ["responsive_" + b, () => responsive(b)], ["paste_" + b, () => pastes(b)],
+    ["responsive_" + b, () => responsive(b)], ["responsive_phone_" + b, () => responsive(b, { phone: true })], ["paste_" + b, () => pastes(b)],
     ["keyboard_" + b, () => keyboardControls(b)], ["typed_run_" + b, () => typedRun(b)],
     ["mirror_" + b, () => mirrorCase(b)], ["loading_" + b, () => loadingLine(b)]])),
   full_line_dosbox: () => fullLine("dosbox"),
