@@ -316,20 +316,22 @@ export class Machine extends Emitter {
     events.onFrameSize((w, h) => { if (this.run === r) this.emit("frame-size", [w, h]); });
     events.onFrame((rgb, rgba) => { if (this.run === r) this.emit("frame", { rgb, rgba, run: r }); });
     events.onStdout((text) => { if (this.run === r) this.#onStdout(r, text); });
-    // The speaker is heard only while it moves: a tone is a square wave, a click one step. A
-    // level held is silence, and DOSBox holds one: when the gate closes its speaker stays at a
-    // fifth of full scale and sinks back over some twenty seconds, so a test for a sample away
-    // from zero saw a bell all that time and could not tell the next one.
+    // The speaker is heard while it moves out and back: a tone is a square wave, a click a
+    // pulse. A level held is silence, and DOSBox holds one: when the gate closes its speaker
+    // stays at a fifth of full scale and sinks back over some twenty seconds, so a test for a
+    // sample away from zero saw a bell all that time and could not tell the next one. A single
+    // step is the speaker set at rest (an emulator may drop its held level to zero when it
+    // closes the sound channel), not a bell.
     let level = 0;
     events.onSoundPush((samples) => {
       if (this.run !== r || !samples.length) return;
-      let moved = false;
-      for (let i = 0; i < samples.length && !moved; ++i) {
-        moved = Math.abs(samples[i] - level) > kSpeakerStep;
+      let steps = 0;
+      for (let i = 0; i < samples.length && steps < 2; ++i) {
+        if (Math.abs(samples[i] - level) > kSpeakerStep) ++steps;
         level = samples[i];
       }
       level = samples[samples.length - 1];
-      if (moved) this.emit("bell");
+      if (steps >= 2) this.emit("bell");
     });
     this.emit("frame-size", [started.width(), started.height()]);
     if (this.timings.ready === null) this.timings.ready = performance.now();

@@ -238,7 +238,9 @@ async function fullLine(name) {
     // The bell, which the page cannot sound, is shown: the screen's frame flashes.
     await s.page.evaluate(() => {
       window.bellsShown = 0;
+      window.lastBellAt = 0;
       document.getElementById("screen").addEventListener("animationstart", () => ++window.bellsShown);
+      window.demo.on("bell", () => { window.lastBellAt = performance.now(); });
     });
     for (const refused of [1, 6, 20]) {
       await s.type(full);
@@ -257,9 +259,13 @@ async function fullLine(name) {
       expect(shown > 0, "no bell shown after " + refused + " refused keys");
       row += 3;
       // Once the bell has ended the sign stays off: a line that fits shows none, though DOSBox
-      // holds its speaker's level for seconds after a tone. (Its numbers are those the full
+      // holds its speaker's level for seconds after a tone. The emulator's sound comes a tenth
+      // of a second or more behind its screen (more on a busy machine): the bell has ended
+      // once a second has passed without its sound. (The line's numbers are those the full
       // line's echo shows, as fields left out keep the last values.)
-      await wb.sleep(1000);
+      const quietAt = Date.now();
+      await s.page.waitForFunction(() => performance.now() - window.lastBellAt > 1000, { timeout: 10000, polling: 50 });
+      figures["bellEndedAfter" + refused + "RefusedMs"] = Date.now() - quietAt;
       await s.page.evaluate(() => { window.bellsShown = 0; });
       await s.type("ok 0 0{Enter}");
       await s.waitScreen(fonts, (sc) => sc.rowIs(row + 2, echo("ok", 0, "0.0000")) && sc.rowHas(row + 3, kPrompt),
