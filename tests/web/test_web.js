@@ -830,6 +830,20 @@ async function onPhone(name) {
     await tap("Enter");
     await echoes(16, echo(left, 1, "2.0000"));
 
+    // A full line and six characters too many in one go, then the Enter button: the refused
+    // ones hold nothing up, the bell is shown, the line echoes (with the last line's numbers,
+    // as fields left out keep them).
+    await s.page.evaluate(() => {
+      window.bellsShown = 0;
+      document.getElementById("screen").addEventListener("animationstart", () => ++window.bellsShown);
+    });
+    const fifty = "abcdefghij".repeat(5);
+    await insert(fifty + "zzzzzz");
+    await tap("Enter");
+    await echoes(19, echo(fifty, 1, "2.0000"));
+    await s.page.waitForFunction(() => window.bellsShown > 0, { timeout: 3000 }).catch(() => {});
+    expect((await s.page.evaluate(() => window.bellsShown)) > 0, "no bell shown for the characters past the full line");
+
     if (name === "dosbox") {
       // The page down to its last line; the rest of the phone's screen is empty.
       const bottom = await s.page.$eval("main", (e) => e.getBoundingClientRect().bottom);
