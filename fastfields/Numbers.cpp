@@ -52,17 +52,24 @@ constexpr uint64_t kFivePowers[12] = {1,     5,     25,     125,     625,     31
 constexpr uint64_t kEightBlanks = 0x0101010101010101 * kBlank;
 
 // The eight decimal digits of `value` (below 10^8), leading zeros included, as the bytes of a
-// word in text order (the first digit in the lowest byte), each 0..9: the halves of four digits,
-// then of two, then single digits split in every lane of the word at once, each quotient by a
-// multiplication that is exact within the lane's range (v × 5243 / 2^19 for v below 10^4,
-// v × 103 / 2^10 for v below 100).
+// word in text order (the first digit in the lowest byte), each 0..9. The halves of four digits
+// split, each lane n (below 10^4) becomes n / 1000 in fixed point with 28 bits of fraction
+// (rounded up: exact for every n, the error below 10^4 of the 2^28 / 1000 between two values),
+// and each digit is the integer part, the fraction then taken times five with one bit less of
+// fraction: one mask and one lea a digit, not a multiplication and its remainder's product at
+// every halving, a chain of two cycles a digit in place of five dependent multiplications.
 [[gnu::always_inline]] inline uint64_t SplitEightDigits(uint32_t value) {
+  constexpr uint64_t kLanes = 0x0000000100000001;
   const uint32_t high = value / 10000;
-  uint64_t lanes = high | uint64_t(value - high * 10000) << 32;
-  const uint64_t hundreds = (lanes * 5243 >> 19) & 0x0000007F0000007F;
-  lanes = hundreds | (lanes - hundreds * 100) << 16;
-  const uint64_t tens = (lanes * 103 >> 10) & 0x000F000F000F000F;
-  return tens | (lanes - tens * 10) << 8;
+  uint64_t fixed = (high | uint64_t(value - high * 10000) << 32) * ((uint64_t(1) << 28) / 1000 + 1);
+  // Digit k stands at bit 28 - k of its lane after k steps; it goes to byte k of its half.
+  uint64_t digits = (fixed >> 28) & (kLanes * 0xF);
+  fixed = (fixed & (kLanes * ((uint64_t(1) << 28) - 1))) * 5;
+  digits |= (fixed >> 19) & (kLanes * 0xF00);
+  fixed = (fixed & (kLanes * ((uint64_t(1) << 27) - 1))) * 5;
+  digits |= (fixed >> 10) & (kLanes * 0xF0000);
+  fixed = (fixed & (kLanes * ((uint64_t(1) << 26) - 1))) * 5;
+  return digits | ((fixed >> 1) & (kLanes * 0xF000000));
 }
 
 // The decimal digits of a whole number below 10^15 ("0" for a zero), `count` of them in text

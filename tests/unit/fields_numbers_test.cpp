@@ -463,6 +463,32 @@ TEST(FieldsFormatReal, SmallValuesAtEveryPlaceAsTheReferencePrintsThem) {
   }
 }
 
+// The host splits a value's digits eight at a time, four and four in the lanes of one word:
+// every four-digit group in both halves of the eight (beside its mirror and beside itself), and
+// in the words of twelve-digit values, is printed as the reference prints it.
+TEST(FieldsFormatReal, EveryFourDigitGroupInEitherHalfAsTheReferencePrintsIt) {
+  for (int32_t group = 0; group <= 9999; ++group) {
+    char digits[3][48];
+    snprintf(digits[0], sizeof digits[0], "%04d.%04d", group, 9999 - group);
+    snprintf(digits[1], sizeof digits[1], "%04d.%04d", 9999 - group, group);
+    snprintf(digits[2], sizeof digits[2], "%04d%04d.%04d", group, group, group);
+    for (const char* text : digits) {
+      CountedString field, fast, reference;
+      field.length = static_cast<uint8_t>(strlen(text));
+      memcpy(field.chars, text, field.length);
+      Float48 value;
+      int16_t errorPosition = 1;
+      Fields::ParseReal(field, value, errorPosition);
+      ASSERT_EQ(0, errorPosition) << text;
+      for (const int16_t places : {4, 7}) {
+        FastFields::FormatReal(value, 10, places, fast);
+        Fields::FormatReal(value, 10, places, reference);
+        ASSERT_EQ(Text(reference), Text(fast)) << text << " with " << places << " places";
+      }
+    }
+  }
+}
+
 // The echo's integer, 16 bits, is printed by the host in one word when the width is 8 to 16
 // columns, and as FormatInteger prints it at any other width: every value, both sides of those
 // widths, over a text that held something else before.
