@@ -74,11 +74,14 @@ inline uint64_t RightAligned(const uint8_t* p, int32_t count) {
 }
 
 // The value of the `count` (0..16) decimal digits from p: up to eight (the usual case) as one
-// word, more as the last eight and the ones before them. Reads 16 bytes from p.
+// word, more as the first eight and the ones behind them. Reads 16 bytes from p. The first
+// eight's word does not wait for the count (only the rest's shift and their scale do), so its
+// value is found while the count still is.
 inline uint64_t RunValue(const uint8_t* p, int32_t count) {
   if (count <= 8) return ParseEightDigits(RightAligned(p, count));
-  const int32_t high = count - 8;
-  return ParseEightDigits(RightAligned(p, high)) * 100000000 + ParseEightDigits(LoadWord(p + high));
+  const int32_t low = count - 8;
+  return ParseEightDigits(LoadWord(p)) * kPowersOfTen[low] +
+         ParseEightDigits(RightAligned(p + 8, low));
 }
 
 // Bit k is set where chars[k] is not a decimal digit, for k below 16: 16 bytes compared at once
