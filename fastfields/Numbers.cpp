@@ -46,9 +46,9 @@ uint8_t* PutDigits(uint32_t value, uint8_t* end) {
 }
 
 constexpr uint32_t kHundredMillion = 100000000;
-// 5^0 .. 5^11: ten to the n-th without its factor 2^n.
-constexpr uint64_t kFivePowers[12] = {1,     5,     25,     125,     625,     3125,
-                                      15625, 78125, 390625, 1953125, 9765625, 48828125};
+// 5^0 .. 5^10: ten to the n-th without its factor 2^n.
+constexpr uint64_t kFivePowers[11] = {1,     5,     25,     125,     625,    3125,
+                                      15625, 78125, 390625, 1953125, 9765625};
 constexpr uint64_t kEightBlanks = 0x0101010101010101 * kBlank;
 
 // The eight decimal digits of `value` (below 10^8), leading zeros included, as the bytes of a
@@ -206,9 +206,12 @@ namespace {
 // The first `shown` of the value's digits reach the text, rounded by the next one (a carry past
 // the first gives one digit more), and `zeros` digits past the eleventh follow them: `kept` ×
 // 10^zeros is the value times 10^places, whatever the carry did to the exponent; it is taken
-// apart at the point into the whole part and the places, so that nothing moves. The digits cut to
-// shown + 1, floor(fixed × 10^shown / 2^39) = floor(fixed × 5^shown / 2^(39 − shown)), come from
-// two products that stay within 64 bits.
+// apart at the point into the whole part and the places, so that nothing moves. kept is the
+// shown digits rounded by the next, floor(fixed × 10^(shown − 1) / 2^39 + 1/2) =
+// floor(fixed × 5^(shown − 1) / 2^(40 − shown) + 1/2), the same as cutting to shown + 1 digits
+// and rounding those by a tenth (the floor of the cut cannot move a half past a whole), without
+// the quotient by ten after the cut on the way to the digits. It comes from two products that
+// stay within 64 bits.
 [[gnu::always_inline]] inline void AppendRealInWords(uint64_t fixed, int16_t exponent,
                                                      int16_t places, bool negative, int16_t width,
                                                      CountedString& text) {
@@ -219,11 +222,13 @@ namespace {
     shown = kMaxDecimals;
   }
   uint64_t kept = 0;
-  if (shown >= 0) {
-    const uint64_t five = kFivePowers[shown];
+  if (shown > 0) {
+    const uint64_t five = kFivePowers[shown - 1];
     const uint64_t low = fixed & ((uint64_t(1) << 28) - 1);
-    const uint64_t cut = ((fixed >> 28) * five + (low * five >> 28)) >> (kMaxDecimals - shown);
-    kept = (cut + 5) / 10;
+    const uint64_t half = uint64_t(1) << (kMaxDecimals - shown);
+    kept = ((fixed >> 28) * five + (low * five >> 28) + half) >> (kMaxDecimals + 1 - shown);
+  } else if (shown == 0) {
+    kept = fixed >= uint64_t(5) << 39;  // the first digit alone rounds to one or to none
   }
   if (kept < kHundredMillion && places != 0 && places <= 7) {
     // The usual: all of kept's digits in one word, the whole part's in its first 8 - places
