@@ -13,7 +13,8 @@
 // program's file (their FAT drives ignore the read-only attribute).
 //
 // Events: "loading" (text), "run-start" (run), "ready" (run), "frame-size" ([w, h]), "frame"
-// ({ rgb, rgba }), "stdout" ({ run, text }), "exit" (run, with its exit code), "drive" (Map),
+// ({ rgb, rgba }), "shell" (run: its DOS has started, keys may go in),
+// "stdout" ({ run, text }), "exit" (run, with its exit code), "drive" (Map),
 // "trap" (message), "failed" (message), "bell".
 import { dosboxSections } from "./dosbox.js";
 import { Emitter } from "./emitter.js";
@@ -276,7 +277,7 @@ export class Machine extends Emitter {
   #newRun(plan, restarts) {
     const r = {
       plan, restarts, startDrive: this.drive, exitCode: null, status: null, copyNote: null, dialogue: null,
-      typedDisk: null,
+      typedDisk: null, shell: false,
       trapped: false, text: "", typed: 0,
     };
     r.ready = new Promise((resolve, reject) => { r.resolveReady = resolve; r.rejectReady = reject; });
@@ -341,6 +342,12 @@ export class Machine extends Emitter {
   }
 
   #onStdout(r, text) {
+    // The first words of the DOS shell: the BIOS's start screen is behind. DOSBox-X's BIOS
+    // stops at "Hit ENTER or ESC to continue" on any key pressed while that screen shows.
+    if (!r.shell) {
+      r.shell = true;
+      this.emit("shell", r);
+    }
     this.stdoutTail = (this.stdoutTail + text).slice(-200);
     r.text = (r.text + text).slice(-2000);
     this.emit("stdout", { run: r, text });
@@ -415,22 +422,39 @@ export class Machine extends Emitter {
   // A run of the page's controls: the current emulator stops, drive C as it left it. Asked for
   // while the first run still loads, it follows that run.
   nextRun(plan) {
-    return this.#oneAtATime(async () => {
+    return this.#asked(async (started) => {
       await this.firstRun.catch(() => {});
       await this.#stop();
       await this.#floppyFor(plan);
+      started();
       return this.#start(plan);
     });
   }
 
+  // Runs asked for by the page that have not started yet: the keys typed meanwhile are theirs.
+  #waitingRuns = 0;
+  get runsAsked() {
+    return this.#waitingRuns;
+  }
+  #asked(fn) {
+    ++this.#waitingRuns;
+    let counted = true;
+    const started = () => {
+      if (counted) --this.#waitingRuns;
+      counted = false;
+    };
+    return this.#oneAtATime(() => fn(started)).finally(started);
+  }
+
   // A run on the files as built, both disks: drive C and, if the run asks for it, the floppy.
   reset(plan = {}) {
-    return this.#oneAtATime(async () => {
+    return this.#asked(async (started) => {
       await this.firstRun.catch(() => {});
       await this.#stop();
       this.drive = new Map(this.asBuilt);
       await this.#floppyFor(plan);
       this.emit("drive", this.drive);
+      started();
       return this.#start({ disk: plan.disk });
     });
   }

@@ -84,10 +84,16 @@ machine.on("frame", ({ rgb, rgba }) => {
   screen.setSwitching(false);
 });
 
-// Keys go to the machine that runs; while none does they wait. A stopped run's keys are its own.
+// Keys go to the machine that runs once its DOS has started (a key on DOSBox-X's BIOS screen
+// stops the machine there); until then they wait. A stopped run's keys are its own. While a run
+// asked for by the page has yet to start (a click during loading, a double click), the keys
+// typed wait for it rather than go to the run about to be stopped.
 keyboard.listen(canvas);
-machine.on("ready", () => keyboard.attach((code, down) => machine.sendKey(code, down)));
+machine.on("shell", () => {
+  if (!machine.runsAsked) keyboard.attach((code, down) => machine.sendKey(code, down));
+});
 machine.on("stopping", () => {
+  if (!keyboard.attached) return;
   keyboard.detach();
   keyboard.clear();
 });

@@ -410,7 +410,7 @@ async function responsive(name, { phone = false } = {}) {
       await page.goto(site.origin + "/index.html?" + kBackends[name], { waitUntil: "domcontentloaded" });
       await page.waitForFunction(() => window.demo && document.getElementById("run-again"));
       await page.evaluate(watchFirstFrames);
-      const t = await page.evaluate(async () => {
+      const timed = page.evaluate(async () => {
         const state = document.getElementById("state");
         const frames = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));
         const t0 = performance.now();
@@ -423,8 +423,25 @@ async function responsive(name, { phone = false } = {}) {
         await frames();
         return { said, feedbackMs, firstScreenMs: Math.round(performance.now() - t0) };
       });
+      // Keys typed after the click wait for the run it asked for, rather than going to the
+      // first run, which that run stops (on the desktop: the phone's keys come through its field).
+      let typedWhileLoading = null;
+      if (!phone) {
+        await page.waitForFunction(() => /The click is taken/.test(document.getElementById("state").textContent));
+        await page.focus("#screen");
+        await page.keyboard.type("abc 1 2");
+        typedWhileLoading = await page.evaluate(() => window.demo.timings.ready === null);
+      }
+      const t = await timed;
       expect(/loading/i.test(t.said) && /The click is taken/.test(t.said), "the line after a click while loading: " + t.said);
       figures.whileLoading = { feedbackMs: t.feedbackMs, firstScreenMs: t.firstScreenMs };
+      if (!phone) {
+        const view = Object.assign(Object.create(wb.Session.prototype), { page });
+        await view.waitScreen(fonts, (sc) => sc.rowIs(4, kPrompt + "abc 1 2"), "the keys typed " +
+                              (typedWhileLoading ? "while loading" : "just after loading") + " on the asked run's line");
+        await page.keyboard.press("Enter");
+        await view.waitScreen(fonts, (sc) => sc.rowIs(6, echo("abc", 1, "2.0000")), "their echo");
+      }
     } finally {
       await browser.close();
       site.server.close();
@@ -1272,6 +1289,7 @@ async function textFont(backend) {
   expect(shapes.size === letters.length, "Cyrillic letters share glyphs: " + (letters.length - shapes.size));
 }
 const lat1 = (ch) => ch.charCodeAt(0);
+
 
 wb.main({
   calibrate_dosbox: () => wb.calibrateInto("dosbox", kBackends.dosbox),
