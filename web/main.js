@@ -155,13 +155,8 @@ machine.on("trap", ({ message, run, final }) => {
               " times in a row; reload the page to try again."
             : "The emulator stopped with an internal error (" + message + "); starting it again on the same files…");
 });
-machine.on("failed", (message) => {
-  const fromFile = location.protocol === "file:";
-  say("The emulator did not start: " + message + (fromFile
-    ? ". A page opened as a file may not load its parts: serve this folder, e.g. with " +
-      "“python3 -m http.server -b 127.0.0.1 8000” in it, and open http://127.0.0.1:8000/."
-    : "."));
-});
+// (A page opened as a file never gets here: fromfile.js says what to do then.)
+machine.on("failed", (message) => say("The emulator did not start: " + message + "."));
 if (watch) {
   watch.on("typed-run-end", () => say("The run typed at the DOS prompt has ended; drive C is read back. " +
                                       "The controls start the next run."));

@@ -7,6 +7,7 @@
 const { execFileSync } = require("child_process");
 const fs = require("fs");
 const path = require("path");
+const url = require("url");
 const wb = require("./webbench");
 const { expect } = wb;
 
@@ -1290,6 +1291,25 @@ async function textFont(backend) {
 }
 const lat1 = (ch) => ch.charCodeAt(0);
 
+// index.html opened as a file: the browser loads no module from file://, and the page says to
+// serve the folder, naming the command, instead of "Loading" for ever.
+async function fromFile() {
+  const browser = await wb.launch();
+  try {
+    const page = await browser.newPage();
+    const requests = [];
+    page.on("request", (r) => requests.push(r.url()));
+    await page.goto(url.pathToFileURL(path.join(wb.WEB_DIR, "index.html")).href);
+    await page.waitForFunction(() => /opened as a file/.test(document.getElementById("state").textContent), { timeout: 10000 })
+      .catch(() => {});
+    const said = await page.$eval("#state", (e) => e.textContent);
+    expect(/python3 -m http\.server -b 127\.0\.0\.1 8000.*http:\/\/127\.0\.0\.1:8000\//.test(said), "the line from a file: " + said);
+    const elsewhere = requests.filter((u) => !u.startsWith("file://") && !u.startsWith("data:"));
+    expect(elsewhere.length === 0, "requests from the file's page: " + elsewhere.join(" "));
+  } finally {
+    await browser.close();
+  }
+}
 
 wb.main({
   calibrate_dosbox: () => wb.calibrateInto("dosbox", kBackends.dosbox),
@@ -1302,6 +1322,7 @@ wb.main({
   phone_dosbox: () => onPhone("dosbox"),
   phone_dosboxx_cga: () => onPhone("dosboxx_cga"),
   text_font_dosbox: () => textFont("dosbox"),
+  from_file: fromFile,
   ...Object.fromEntries(Object.keys(kBackends).flatMap((b) => [
     ["responsive_" + b, () => responsive(b)], ["responsive_phone_" + b, () => responsive(b, { phone: true })], ["paste_" + b, () => pastes(b)],
     ["keyboard_" + b, () => keyboardControls(b)], ["typed_run_" + b, () => typedRun(b)],
