@@ -31,6 +31,8 @@ function readOptions(params) {
     const given = params.get(name);
     if (given === null || given === "") return "";
     const value = given.toLowerCase();
+    const all = params.getAll(name);
+    if (all.length > 1) notes.push(all.slice(1).map((v) => name + "=" + v).join(", ") + " (given after " + name + "=" + given + ", which counts)");
     if (kOptions[name].includes(value)) return value;
     notes.push(name + "=" + given + " is not known (" + kOptions[name].join(", ") + ")");
     return "";

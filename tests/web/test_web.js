@@ -548,10 +548,12 @@ async function pastes(name) {
 // controls reach no program.
 async function keyboardControls(name) {
   const fonts = await wb.loadFonts(name, kBackends[name]);
-  const s = await wb.Session.open(kBackends[name] + "&cputype=486x&colour=1");
+  // An unknown value, an unknown option, and an option given twice (the first one counts).
+  const s = await wb.Session.open(kBackends[name] + "&cputype=486x&colour=1&emulator=dosbox");
   try {
     const note = await s.page.$eval("#options-note", (e) => e.textContent);
-    expect(/cputype=486x is not known/.test(note) && /colour is not an option/.test(note), "the options line: " + note);
+    expect(/cputype=486x is not known/.test(note) && /colour is not an option/.test(note) &&
+           /emulator=dosbox \(given after emulator=dosbox(-x)?, which counts\)/.test(note), "the options line: " + note);
     await s.waitScreen(fonts, (sc) => sc.rowIs(4, kPrompt), "the prompt");
     await s.page.focus("#screen");
     await s.page.keyboard.press("F6");
