@@ -50,7 +50,7 @@ export function setupPanel({ machine, watch, keyboard, screen, say: sayState }) 
     const name = machine.backendName;
     const readOnlyFile = "a read-only DEMO.EXE (" + english(-5) + " at a first start, " + english(-6) + " when it is infected)";
     const ignored = name + "'s drives, drive C and the floppy alike, ignore the read-only attribute: ";
-    $("cannot").textContent = machine.emulator === "dosbox-x"
+    $("cannot").textContent = disksOf(machine.emulator).includes("D")
       ? "Not made on " + name + ": a read-only DEMO.VIR that the copy cannot replace. " + ignored +
         "the copy is written all the same. " + readOnlyFile.replace(/^a/, "A") + " is made by the disk D:, drive C " +
         "mounted read-only."
