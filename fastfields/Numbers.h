@@ -24,13 +24,25 @@ void ParseOtherReal(const CountedString& line, uint8_t first, uint8_t count, Flo
 void ParseRealByIntegerSteps(const CountedString& line, uint8_t first, uint8_t count,
                              uint64_t whole, int16_t scale, Float48& value, int16_t& errorPosition);
 
+// The four bytes of `line` ahead of byte `last` (0-based: the text's end), the last one in the
+// high byte; zero where fewer than three bytes lie ahead of it, too few for any exponent. The
+// length byte ahead of the line's bytes may be among them (it is part of the same storage).
+[[gnu::always_inline]] inline uint32_t LastFourBytes(const CountedString& line, int32_t last) {
+  const uint8_t* const base = reinterpret_cast<const uint8_t*>(&line);
+  const int32_t some = -int32_t(last >= 3);
+  uint32_t tail;
+  __builtin_memcpy(&tail, base + ((last - 3) & some), 4);
+  return tail & static_cast<uint32_t>(some);
+}
+
 // Fields::ParseReal of a field where it stands, inlined into every caller as ParseInteger below
 // is (a call, its frame and its result through memory were a tenth of a short real's time).
 [[gnu::always_inline]] inline void ParseReal(const CountedString& line, uint8_t first,
                                              uint8_t count, Float48& value,
                                              int16_t& errorPosition) {
   constexpr uint64_t kTwoToTheForty = uint64_t(1) << 40;
-  constexpr int32_t kMaxExponent = 63, kMinScale = -74, kMaxScale = 38;
+  constexpr uint32_t kMaxExponent = 63;
+  constexpr int32_t kMinScale = -74, kMaxScale = 38;
   const uint8_t* const chars = line.chars + first;
   // The usual text: a minus or not, up to 19 digits with at most one point among them, and
   // perhaps "e", a sign and one or two decimal digits, which end it. While the digits' whole
@@ -47,20 +59,47 @@ void ParseRealByIntegerSteps(const CountedString& line, uint8_t first, uint8_t c
   if (p != end && *p == '.') {
     const uint8_t* const fraction = ++p;
     if (fraction + 16 <= line.chars + 255) {
-      // The fraction's digits, up to 16, without a loop: its length (anyone's guess, so a
-      // loop's end would be mispredicted) from a mask of the 16 bytes behind the point that
-      // are no digits or lie past the text, its value from one word (up to eight digits, the
-      // usual case) or two.
-      const int32_t left = static_cast<int32_t>(end - fraction);
-      const uint32_t stops = NonDigitMask(fraction) | ~uint32_t(0) << (left < 16 ? left : 16);
-      const int32_t run = __builtin_ctz(stops);
+      // The fraction's digits, up to 16, without a loop: their count (anyone's guess, so a
+      // loop's end would be mispredicted) from where the text or its exponent ends, their bytes
+      // all digits by a mask of the 16 bytes behind the point (a test, which nothing waits for),
+      // their value from one word (up to eight digits, the usual case) or two. The exponent is
+      // read from the text's last four bytes, so that neither the fraction's shifts nor the
+      // product's factor wait for the end of a run found byte by byte or by a mask.
+      const uint8_t* digitsEnd = end;
+      const uint32_t tail = LastFourBytes(line, first + count);
+      const uint32_t letters = (tail | 0x20202020) ^ 0x65656565;  // a zero byte for an "e"
+      if (((letters - 0x01010101) & ~letters & 0x80808080) != 0) {
+        const uint32_t units = (tail >> 24) - uint32_t('0');
+        const uint32_t tens = (tail >> 16 & 0xFF) - uint32_t('0');
+        const bool two = tens <= 9;
+        // (Shifts, products and masks: a compiler turns the choices into branches, and the
+        // exponent's form, a sign or not, one digit or two, is anyone's guess.)
+        const uint32_t ahead = tail >> (16 - 8 * two) & 0xFF;
+        const bool minus = ahead == '-';
+        const uint32_t fromE = 2 + two + (minus | (ahead == '+'));  // from the "e" to the end
+        if ((((letters >> (32 - 8 * fromE)) & 0xFF) == 0) & (units <= 9)) {
+          const uint32_t exponent = tens * 10 * two + units;
+          if (exponent > kMaxExponent)
+            return ParseOtherReal(line, first, count, value, errorPosition);
+          digitsEnd = end - fromE;
+          const int32_t flip = -int32_t(minus);
+          scale = (static_cast<int32_t>(exponent) ^ flip) - flip;
+        }
+      }
+      const int32_t run = static_cast<int32_t>(digitsEnd - fraction);
+      if (static_cast<uint32_t>(run) > 16 ||
+          (NonDigitMask(fraction) & ((uint32_t(1) << run) - 1)) != 0) {
+        return ParseOtherReal(line, first, count, value, errorPosition);
+      }
       whole = whole * kPowersOfTen[run] + RunValue(fraction, run);
-      p = fraction + run;
+      p = end;
+      scale -= run;
+      digits += run;
     } else {
       p = ReadDigits(p, end, whole);
+      scale = static_cast<int32_t>(fraction - p);
+      digits -= scale;
     }
-    scale = static_cast<int32_t>(fraction - p);
-    digits -= scale;
   }
   // The exponent without a branch on its form (a sign or not, one digit or two: anyone's
   // guess), reading up to three bytes behind the "e" whatever the text's length, and so only
@@ -75,7 +114,7 @@ void ParseRealByIntegerSteps(const CountedString& line, uint8_t first, uint8_t c
     const bool two = left == 2;
     // (Products and masks: a compiler turns the choices into branches.)
     const uint32_t exponent = d0 * (1 + 9 * two) + d1 * two;
-    if ((left - 1 < 2) & (d0 <= 9) & ((d1 <= 9) | !two) & (exponent <= uint32_t(kMaxExponent))) {
+    if ((left - 1 < 2) & (d0 <= 9) & ((d1 <= 9) | !two) & (exponent <= kMaxExponent)) {
       const int32_t flip = -int32_t(minus);
       scale += (static_cast<int32_t>(exponent) ^ flip) - flip;
       p = end;

@@ -1247,4 +1247,63 @@ TYPED_TEST(FieldsReferenceBoth, FractionsOnBothSidesOfTheWordReading) {
   }
 }
 
+// The host reads a fraction's exponent from the text's last four bytes, which for a short text
+// reach the bytes ahead of it in the line, and the length byte ahead of the line's first: bytes
+// there that would make an exponent ("e", a sign, digits) are never part of the number. Texts
+// with and without an exponent, each at the line's start and behind every prefix, as a field
+// read where it stands, against the reference of the field alone.
+TEST(FieldsReference, AFractionsExponentIsReadFromTheTextsOwnBytes) {
+  for (const char* text : {".5",
+                           "5.",
+                           "1.5",
+                           "-.5",
+                           "-1.5",
+                           "12.5",
+                           "1.25",
+                           "0.5e5",
+                           "1.5e-5",
+                           "1.5E+5",
+                           "1.5e55",
+                           "1.5e-55",
+                           ".5e1",
+                           "5.e1",
+                           "1.5e",
+                           "1.5e-",
+                           "1.5e+",
+                           "1.5ee5",
+                           "1.5e5e5",
+                           "1.5x5",
+                           "1.5-5",
+                           "1.5+55",
+                           "1.5e64",
+                           "1.5e-64",
+                           "1.e-5",
+                           ".e5",
+                           "1.5e1x",
+                           "1.5e005",
+                           "1.23456789012e-30",
+                           "9.99999999999e29",
+                           "1.2345678901234567e5",
+                           "1.23456789012345678e5"}) {
+    const ParsedReal want = RefParseReal(text);
+    for (const char* prefix : {"", "e", "E", "e-", "e+", "e5", "1e", "1.5e-", "1.5e-5", "-", "5"}) {
+      const std::string line = std::string(prefix) + text;
+      // The length byte among the four: 'e' and 'E' as a line's length, too.
+      for (const uint8_t length : {uint8_t(line.size()), uint8_t('e'), uint8_t('E')}) {
+        CountedString c = Counted(line);
+        c.length = std::max(length, uint8_t(line.size()));
+        const uint8_t first = static_cast<uint8_t>(strlen(prefix)), count = uint8_t(strlen(text));
+        Float48 got = {}, reference = {};
+        int16_t error = 0, referenceError = 0;
+        FastFields::ParseReal(c, first, count, got, error);
+        Fields::ParseReal(c, first, count, reference, referenceError);
+        ASSERT_EQ(Hex(reference), Hex(got)) << prefix << "|" << text << " length " << int(length);
+        ASSERT_EQ(referenceError, error) << prefix << "|" << text << " length " << int(length);
+        ASSERT_EQ(Hex(ToBytes(want.value)), Hex(got)) << prefix << "|" << text;
+        ASSERT_EQ(want.error == 0, error == 0) << prefix << "|" << text;
+      }
+    }
+  }
+}
+
 }  // namespace
