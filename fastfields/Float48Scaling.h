@@ -86,13 +86,16 @@ inline bool RoundedToForty(double product, uint64_t& rounded) {
 }
 
 // ScaledByDoubles' bits as a Float48 with the sign bit `sign`, into `result`; false, and `result`
-// untouched, where they lie beyond the Float48's range (a zero among them).
+// untouched, where they lie beyond the Float48's range (a zero among them). The double's 39
+// fraction bits that are kept are moved into place by one shift and a mask (the bits below them,
+// zeros or not, fall outside it), and the exponent byte and the sign are made beside them: the
+// six bytes are three steps behind the product's rounding.
 [[gnu::always_inline]] inline bool StoredWithinTheRange(uint64_t rounded, uint8_t sign,
                                                         Float48& result) {
-  const uint64_t significand = (rounded & ((uint64_t(1) << 52) - 1)) >> 13;
-  const int32_t exponent = static_cast<int32_t>(rounded >> 52) - 1023 + Fields::kFloat48Bias;
-  if (exponent < 1 || exponent > Fields::kFloat48MaxExponent) return false;
-  SetWord(result, (significand | uint64_t(sign) << 32) << 8 | static_cast<uint8_t>(exponent));
+  constexpr uint64_t kKeptBits = ((uint64_t(1) << 39) - 1) << 8;
+  const uint32_t exponent = static_cast<uint32_t>(rounded >> 52) - 1023 + Fields::kFloat48Bias;
+  if (exponent - 1 >= Fields::kFloat48MaxExponent) return false;
+  SetWord(result, ((rounded >> 5) & kKeptBits) | (uint64_t(sign) << 40 | exponent));
   return true;
 }
 
