@@ -73,15 +73,33 @@ inline uint64_t RightAligned(const uint8_t* p, int32_t count) {
   return LoadWord(p) << (cut >> 1) << (cut - (cut >> 1));
 }
 
-// The value of the `count` (0..16) decimal digits from p: up to eight (the usual case) as one
-// word, more as the first eight and the ones behind them. Reads 16 bytes from p. The first
-// eight's word does not wait for the count (only the rest's shift and their scale do), so its
-// value is found while the count still is.
-inline uint64_t RunValue(const uint8_t* p, int32_t count) {
+// ceil(2^63 / 10^k) for k = 0..7: floor(2x × it / 2^64) is floor(x / 10^k) for every x below
+// 10^8 (its excess over 2^63 / 10^k, below 1, adds less than 2 × 10^8 / 2^64 to the quotient,
+// far below the 1 / 10^k that the quotient's fraction lies below a whole).
+struct LeadFactors {
+  uint64_t values[8];
+};
+constexpr LeadFactors BuildLeadFactors() {
+  LeadFactors table{};
+  for (int32_t k = 0; k < 8; ++k) {
+    const uint64_t power = kPowersOfTen[k];
+    table.values[k] = (uint64_t(1) << 63) / power + ((uint64_t(1) << 63) % power != 0);
+  }
+  return table;
+}
+inline constexpr LeadFactors kLeadFactors = BuildLeadFactors();
+
+// The value of the `count` (0..16) decimal digits from p, which end at `end`: up to eight (the
+// usual case) as one word, more as the first count - 8 and the last eight. Reads 16 bytes from p.
+// Neither word waits for the count: the last eight are the word that ends at `end`, the first
+// ones the first word's value cut by one product, so that only that product's factor and the
+// last word's address wait for where the digits end.
+inline uint64_t RunValue(const uint8_t* p, const uint8_t* end, int32_t count) {
   if (count <= 8) return ParseEightDigits(RightAligned(p, count));
-  const int32_t low = count - 8;
-  return ParseEightDigits(LoadWord(p)) * kPowersOfTen[low] +
-         ParseEightDigits(RightAligned(p + 8, low));
+  const uint64_t first = ParseEightDigits(LoadWord(p));
+  const uint64_t lead = static_cast<uint64_t>(
+      static_cast<unsigned __int128>(first * 2) * kLeadFactors.values[16 - count] >> 64);
+  return lead * 100000000 + ParseEightDigits(LoadWord(end - 8));
 }
 
 // Bit k is set where chars[k] is not a decimal digit, for k below 16: 16 bytes compared at once

@@ -91,7 +91,7 @@ void ParseRealByIntegerSteps(const CountedString& line, uint8_t first, uint8_t c
           (NonDigitMask(fraction) & ((uint32_t(1) << run) - 1)) != 0) {
         return ParseOtherReal(line, first, count, value, errorPosition);
       }
-      whole = whole * kPowersOfTen[run] + RunValue(fraction, run);
+      whole = whole * kPowersOfTen[run] + RunValue(fraction, digitsEnd, run);
       p = end;
       scale -= run;
       digits += run;

@@ -1306,4 +1306,38 @@ TEST(FieldsReference, AFractionsExponentIsReadFromTheTextsOwnBytes) {
   }
 }
 
+// A fraction of nine to sixteen digits is valued as its first count - 8 digits (the first eight's
+// value cut by one product, ceil(2^63 / 10^k) for a cut of k digits) and its last eight. The
+// cut for every k against the quotient on both sides of each multiple of 10^k that matters, and
+// fractions of every such count whose first and last digits sit on those sides, as parsed.
+TEST(FieldsReference, AFractionsLeadingDigitsAreCutFromItsFirstEight) {
+  for (int32_t k = 0; k < 8; ++k) {
+    const uint64_t power = FastFields::kPowersOfTen[k];
+    for (const uint64_t q : {uint64_t(0), uint64_t(1), uint64_t(9), uint64_t(10),
+                             99999999 / power - 1, 99999999 / power}) {
+      for (const uint64_t x : {q * power, q * power + power - 1, q * power + power / 2}) {
+        if (x > 99999999) continue;
+        const uint64_t cut = static_cast<uint64_t>(
+            static_cast<unsigned __int128>(x * 2) * FastFields::kLeadFactors.values[k] >> 64);
+        ASSERT_EQ(x / power, cut) << x << " cut by 10^" << k;
+      }
+    }
+  }
+  for (size_t count = 9; count <= 16; ++count) {
+    for (const char* lead : {"0", "9", "1", "5"}) {
+      for (const char* last : {"0", "9", "1"}) {
+        for (const char* fill : {"0", "9"}) {
+          std::string fraction = lead + std::string(count - 2, fill[0]) + last;
+          for (const char* text : {"0.", "7.", "."}) {
+            for (const char* exponent : {"", "e-5", "E+12", "e-30"}) {
+              ASSERT_NO_FATAL_FAILURE(
+                  ExpectParseRealAsReference<FastVariant>(text + fraction + exponent));
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
