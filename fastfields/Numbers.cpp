@@ -97,6 +97,18 @@ struct WordDigits {
           static_cast<int16_t>(16 - lead)};
 }
 
+// DigitsOf for eleven digits (10^10 <= value < 10^11), their count known: the first three from
+// value / 10^8 by a pair of the table, the last eight in one word.
+[[gnu::always_inline]] inline WordDigits ElevenDigits(uint64_t value) {
+  const uint32_t high = static_cast<uint32_t>(value / kHundredMillion);  // 100..999
+  const uint64_t low =
+      SplitEightDigits(static_cast<uint32_t>(value - high * kHundredMillion)) + kAsciiZeros;
+  const uint32_t first = high / 100;
+  uint16_t pair;
+  __builtin_memcpy(&pair, kDigitPairs + 2 * (high - first * 100), 2);
+  return {('0' + first) | uint64_t(pair) << 8 | low << 24, low >> 40, 11};
+}
+
 // The point and the last `count` (1 to 7) of SplitEightDigits' digits, in text order.
 uint64_t Fraction(uint64_t digits, int16_t count) {
   return uint64_t('.') | ((digits + kAsciiZeros) >> (8 * (8 - count))) << 8;
@@ -154,7 +166,10 @@ namespace {
   if (zeros >= places) {
     // The large values: kept's digits, zeros - places zeros, and places that are all zeros (up
     // to 28 + 12 bytes, stored as 48 zeros with the point put among them).
-    const WordDigits digits = DigitsOf(kept);
+    // Eleven digits, the usual (twelve after a carry past the first, fewer with no places),
+    // without DigitsOf's search for the first.
+    const bool eleven = kept >= kPowersOfTen[kMaxDecimals - 1] && kept < kPowersOfTen[kMaxDecimals];
+    const WordDigits digits = eleven ? ElevenDigits(kept) : DigitsOf(kept);
     const int16_t tail = zeros - places;
     uint8_t* out = PutBlanks(
         static_cast<int16_t>(negative + digits.count + tail + (places != 0) + places), width, text);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "conversion_variants.h"
 #include "fields/Float48.h"
@@ -457,6 +458,51 @@ TEST(FieldsFormatReal, SmallValuesAtEveryPlaceAsTheReferencePrintsThem) {
                 << "byte " << exponentByte << " fraction " << fraction << " negative " << negative
                 << " places " << places << " width " << width;
           }
+        }
+      }
+    }
+  }
+}
+
+// The host prints a value of eleven or more whole digits (the places all zeros) by a way of its
+// own, with the digits' count known: every exponent byte from 2^30 up with the least, a middle,
+// the largest and a few other significands, and the values at and one or two units around every
+// power of ten from 10^9 on (one unit below rounds up to twelve digits: a carry past the first),
+// both signs, at every count of places and at widths on both sides of the whole-word limit, as
+// the reference prints them, over a text that held something else before.
+TEST(FieldsFormatReal, LargeValuesAtEveryPlaceAsTheReferencePrintsThem) {
+  std::vector<Float48> values;
+  const auto add = [&](uint8_t exponentByte, uint64_t field) {
+    Float48 value;
+    value.bytes[0] = exponentByte;
+    for (int k = 0; k < 5; ++k) value.bytes[1 + k] = static_cast<uint8_t>(field >> 8 * k);
+    values.push_back(value);
+  };
+  for (int exponentByte = 129 + 30; exponentByte <= 255; ++exponentByte) {
+    for (const uint64_t fraction : {uint64_t(0), uint64_t(0x4CCCCCCCCD), uint64_t(0x7FFFFFFFFF),
+                                    uint64_t(0x0123456789), uint64_t(0x7EDCBA9876)}) {
+      add(static_cast<uint8_t>(exponentByte), fraction);
+    }
+  }
+  for (int power = 9; power <= 38; ++power) {
+    int16_t error;
+    const Bytes bytes = Parse<Conversions<false>>("1e" + std::to_string(power), error);
+    ASSERT_EQ(0, error) << power;
+    uint64_t fraction = 0;  // the significand's 39 bits below the leading 1 (not a power of two)
+    for (int k = 0; k < 5; ++k) fraction |= uint64_t(bytes[1 + k]) << 8 * k;
+    for (const int units : {-2, -1, 0, 1, 2}) add(bytes[0], fraction + units);
+  }
+  for (Float48 value : values) {
+    for (const bool negative : {false, true}) {
+      value.bytes[5] = static_cast<uint8_t>((value.bytes[5] & 0x7F) | (negative ? 0x80 : 0));
+      for (int16_t places = -1; places <= 12; ++places) {
+        for (const int16_t width : {0, 10, 16, 17}) {
+          CountedString fast, reference;
+          memset(fast.chars, '7', sizeof fast.chars);  // no zeros left by the value before
+          FastFields::FormatReal(value, width, places, fast);
+          Fields::FormatReal(value, width, places, reference);
+          ASSERT_EQ(Text(reference), Text(fast))
+              << Hex(BytesOf(value)) << " places " << places << " width " << width;
         }
       }
     }
