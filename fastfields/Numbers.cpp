@@ -213,6 +213,22 @@ namespace {
   text.length = static_cast<uint8_t>(out - text.chars);
 }
 
+// "0" and, with places, the point and `places` zeros: a value none of whose digits reaches the
+// last place, a minus ahead when it is negative, as the reference prints it. No digits to make:
+// two constant words stored whatever the count.
+[[gnu::always_inline]] inline void AppendNoDigitShown(bool negative, int16_t places, int16_t width,
+                                                      CountedString& text) {
+  constexpr uint64_t kZeroPoint = (kAsciiZeros & ~uint64_t(0xFF00)) | uint64_t('.') << 8;
+  const int16_t count = static_cast<int16_t>(1 + (places != 0) + places);
+  uint8_t* out = PutBlanks(static_cast<int16_t>(negative + count), width, text);
+  *out = '-';  // behind the digits' place unless the value is negative
+  out += negative;
+  // "0." and 14 zeros, the point beyond the text when there are no places.
+  __builtin_memcpy(out, &kZeroPoint, 8);
+  __builtin_memcpy(out + 8, &kAsciiZeros, 8);
+  text.length = static_cast<uint8_t>(out + count - text.chars);
+}
+
 // The text of a value in fixed point with 39 fraction bits, 1 <= fixed / 2^39 < 10 (0 for a
 // zero), whose first digit stands at 10^exponent, with `places` decimals, for a width
 // FitsInWords, written straight behind the text in whole words: sign, up to 39 integer digits,
@@ -285,7 +301,7 @@ void AppendReal(const Float48& value, int16_t width, int16_t decimals, CountedSt
     // A value whose first digit lies past the last place shows none of its digits (the scaling
     // could only lower the exponent by one more), whatever w is: no scaling for it.
     if (places + exponent + 1 < 0) {
-      return AppendRealInWords(0, exponent, places, Fields::Float48IsNegative(value), width, text);
+      return AppendNoDigitShown(Fields::Float48IsNegative(value), places, width, text);
     }
     bool tenfold = false;
     fixed = Float48ScaledFixed(value, static_cast<int16_t>(-exponent), tenfold);
