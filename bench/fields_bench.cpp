@@ -28,8 +28,9 @@ using namespace Bench;
 
 // fieldecho's echo line, made with the host's fast paths.
 using FastEchoLine =
-    Echo::EchoLineOf<FastFields::FindField, FastFields::GetIntField, FastFields::GetRealField,
-                     FastFields::FormatShortInteger, FastFields::FormatReal>;
+    Echo::EchoLineOf<FastFields::FindMappedField, FastFields::GetMappedIntField,
+                     FastFields::GetMappedRealField, FastFields::FormatShortInteger,
+                     FastFields::FormatReal, FastFields::MapLine>;
 
 const auto kParseReal = [](const CountedString& c) {
   Float48 value;

@@ -29,22 +29,29 @@ void ScanEchoFields(const CountedString& line, CountedString& word, int16_t& int
 // word of up to 255 bytes and the numbers together need not fit one CountedString.
 void FormatEchoNumbers(int16_t integerValue, const Float48& realValue, CountedString& text);
 
+// The line as fields/'s scanner takes it: itself.
+inline const CountedString& SameLine(const CountedString& line) { return line; }
+
 // The echo line as a host's echo of a whole stream makes it (EchoStream.h), with the field
 // scanner's and the conversions' functions given: FindField, GetIntField, GetRealField,
 // FormatInteger and FormatReal, either fields/'s or the host's fast paths (fastfields/), which
-// give the same bytes.
-template <auto findField, auto getIntField, auto getRealField, auto formatInteger, auto formatReal>
+// give the same bytes. The scanner's functions take the line as `mapLine` makes it of the
+// CountedString, once a line: the line itself, or a view of it that a fast scanner finds the
+// fields of sooner.
+template <auto findField, auto getIntField, auto getRealField, auto formatInteger, auto formatReal,
+          auto mapLine = SameLine>
 struct EchoLineOf {
   // The scan of ScanEchoFields with the word left where it stands: `wordStart` and `wordCount`
   // locate it in the line (0-based), which spares the echo a copy of every word.
   static void FindEchoFields(const CountedString& line, int16_t& wordStart, int16_t& wordCount,
                              int16_t& intValue, Float48& realValue, int16_t& pos) {
+    const auto& scanned = mapLine(line);
     pos = 1;
     wordStart = 0;
     wordCount = 0;
-    findField(line, pos, wordStart, wordCount);
-    if (pos > 0) getIntField(line, intValue, pos);
-    if (pos > 0) getRealField(line, realValue, pos);
+    findField(scanned, pos, wordStart, wordCount);
+    if (pos > 0) getIntField(scanned, intValue, pos);
+    if (pos > 0) getRealField(scanned, realValue, pos);
   }
   // The columns of FormatEchoNumbers one by one, for an echo that keeps the real's text while
   // the real stays the same: FormatEchoNumbers is the first followed by the second.

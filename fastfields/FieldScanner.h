@@ -79,4 +79,55 @@ void NextField(const CountedString& line, CountedString& word, int16_t& pos);
 void GetIntField(const CountedString& line, int16_t& value, int16_t& pos);
 void GetRealField(const CountedString& line, Float48& value, int16_t& pos);
 
+// A line with its blanks and commas found once, for a caller that takes several of its fields in
+// turn (the echo takes three): FindField's window of a line shorter than the window, whose masks
+// do not depend on the position. Finding each field anew took about 60 instructions of the echo's
+// 940 a line, on a path that the instructions' count, not their latency, bounds. A longer line's
+// fields are found as FindField finds them.
+struct MappedLine {
+  const CountedString* line;
+  uint32_t blanks;  // bit k: chars[k] is a blank, for k below the length
+  uint32_t commas;
+  uint32_t stops;  // where a field ends: blanks, commas and the bits from the length on
+};
+
+[[gnu::always_inline]] inline MappedLine MapLine(const CountedString& line) {
+  using namespace ScannerDetail;
+  MappedLine map = {&line, 0, 0, 0};
+  if (line.length < kSeparatorWindow) {
+    SeparatorMasks(line.chars, map.blanks, map.commas);
+    const uint32_t beyond = ~uint32_t(0) << line.length;
+    map.blanks &= ~beyond;
+    map.commas &= ~beyond;
+    map.stops = map.blanks | map.commas | beyond;
+  }
+  return map;
+}
+
+// FindField, GetIntField and GetRealField of a mapped line: the same fields, positions and values.
+[[gnu::always_inline]] inline bool FindMappedField(const MappedLine& map, int16_t& pos,
+                                                   int16_t& start, int16_t& count) {
+  using namespace ScannerDetail;
+  const CountedString& line = *map.line;
+  const int16_t length = line.length;
+  const int16_t first = pos - 1;  // 0-based
+  if (length >= kSeparatorWindow || pos < 1 || first > length) {
+    return FindField(line, pos, start, count);
+  }
+  // As FindField takes its window from the line's start.
+  const int16_t skip = static_cast<int16_t>(__builtin_ctz(~map.blanks & (~uint32_t(0) << first)));
+  if (skip == length) {
+    start = length;
+    pos = 0;
+    return false;
+  }
+  const int16_t end = static_cast<int16_t>(__builtin_ctz(map.stops & (~uint32_t(0) << skip)));
+  start = skip;
+  count = static_cast<int16_t>(end - skip);
+  pos = static_cast<int16_t>(end + 1 + ((map.commas >> end) & 1));
+  return true;
+}
+void GetMappedIntField(const MappedLine& map, int16_t& value, int16_t& pos);
+void GetMappedRealField(const MappedLine& map, Float48& value, int16_t& pos);
+
 }  // namespace FastFields

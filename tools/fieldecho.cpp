@@ -22,8 +22,9 @@ namespace {
 
 // The echo line made with the host's fast paths: the bytes of the program's, sooner.
 using FastEchoLine =
-    Echo::EchoLineOf<FastFields::FindField, FastFields::GetIntField, FastFields::GetRealField,
-                     FastFields::FormatShortInteger, FastFields::FormatReal>;
+    Echo::EchoLineOf<FastFields::FindMappedField, FastFields::GetMappedIntField,
+                     FastFields::GetMappedRealField, FastFields::FormatShortInteger,
+                     FastFields::FormatReal, FastFields::MapLine>;
 
 constexpr char kUsage[] =
     "Usage: fieldecho [FILE]...\n"

@@ -31,26 +31,35 @@ void CheckFormats(const Float48& real, int32_t integer, int16_t width, int16_t d
 }
 
 void CheckScanner(uint8_t kinds, const CountedString& line) {
-  int16_t fastPos = 1, referencePos = 1;
+  // The mapped line's scan beside the plain one: its fields as FindField finds them.
+  const FastFields::MappedLine map = FastFields::MapLine(line);
+  int16_t fastPos = 1, mappedPos = 1, referencePos = 1;
   for (int call = 0; fastPos > 0 && call <= line.length; ++call) {
     const int kind = (kinds >> (2 * (call % 4))) & 3;
     if (kind == 0) {
       CountedString fast, reference;
+      int16_t start = -1, count = -1;
+      const int16_t from = referencePos;
       FastFields::NextField(line, fast, fastPos);
+      FastFields::FindMappedField(map, mappedPos, start, count);
       Fields::NextField(line, reference, referencePos);
       FUZZ_CHECK(SameText(fast, reference));
+      FUZZ_CHECK(mappedPos <= 0 || (start + 1 >= from && count == reference.length &&
+                                    memcmp(line.chars + start, reference.chars, count) == 0));
     } else if (kind == 1 || kind == 3) {
-      int16_t fast = 777, reference = 777;
+      int16_t fast = 777, mapped = 777, reference = 777;
       FastFields::GetIntField(line, fast, fastPos);
+      FastFields::GetMappedIntField(map, mapped, mappedPos);
       Fields::GetIntField(line, reference, referencePos);
-      FUZZ_CHECK(fast == reference);
+      FUZZ_CHECK(fast == reference && mapped == reference);
     } else {
-      Float48 fast = {{1, 2, 3, 4, 5, 6}}, reference = fast;
+      Float48 fast = {{1, 2, 3, 4, 5, 6}}, mapped = fast, reference = fast;
       FastFields::GetRealField(line, fast, fastPos);
+      FastFields::GetMappedRealField(map, mapped, mappedPos);
       Fields::GetRealField(line, reference, referencePos);
-      FUZZ_CHECK(SameReal(fast, reference));
+      FUZZ_CHECK(SameReal(fast, reference) && SameReal(mapped, reference));
     }
-    FUZZ_CHECK(fastPos == referencePos);
+    FUZZ_CHECK(fastPos == referencePos && mappedPos == referencePos);
   }
 }
 

@@ -17,8 +17,9 @@ namespace {
 
 // fieldecho's echo line, made with the host's fast paths.
 using FastEchoLine =
-    Echo::EchoLineOf<FastFields::FindField, FastFields::GetIntField, FastFields::GetRealField,
-                     FastFields::FormatShortInteger, FastFields::FormatReal>;
+    Echo::EchoLineOf<FastFields::FindMappedField, FastFields::GetMappedIntField,
+                     FastFields::GetMappedRealField, FastFields::FormatShortInteger,
+                     FastFields::FormatReal, FastFields::MapLine>;
 
 // Notes every line it is given and echoes it back as "[line]".
 struct RecordingEcho {

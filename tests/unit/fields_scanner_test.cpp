@@ -3,9 +3,12 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 #include "conversion_variants.h"
+#include "fastfields/FieldScanner.h"
 #include "fields/FieldScanner.h"
 #include "fields/Numbers.h"
 #include "float48_hex.h"
@@ -219,6 +222,65 @@ TYPED_TEST(FieldsScanner, PositionBelowOneGivesAnEmptyFieldAndStays) {
     TypeParam::GetIntField(line, value, pos);
     EXPECT_EQ(5, value);
     EXPECT_EQ(start, pos);
+  }
+}
+
+// The host's scan of a mapped line (its blanks and commas found once for all its fields) against
+// fields/'s scanner, field by field as the echo takes them and from every position: every line of
+// up to seven bytes of blanks, commas, digits, signs, "$" and points (which make words, empty
+// fields, numbers, numbers that are not, and commas in every place), and random lines around the
+// 32-byte window the map holds, with blanks and commas stored past the line's end.
+TEST(FastFieldsMappedLine, ScansEveryShortLineAsTheReference) {
+  const auto check = [](const std::string& text, uint8_t behind) {
+    CountedString line = Counted(text);
+    for (size_t k = text.size(); k < 255; ++k) line.chars[k] = behind;
+    const FastFields::MappedLine map = FastFields::MapLine(line);
+    for (int16_t from = -1; from <= static_cast<int16_t>(text.size()) + 2; ++from) {
+      int16_t pos = from, wantPos = from, start = -1, count = -1, wantStart = -1, wantCount = -1;
+      const bool found = FastFields::FindMappedField(map, pos, start, count);
+      const bool wantFound = Fields::FindField(line, wantPos, wantStart, wantCount);
+      ASSERT_EQ(wantFound, found) << '"' << text << "\" from " << from;
+      ASSERT_EQ(wantPos, pos) << '"' << text << "\" from " << from;
+      ASSERT_EQ(wantStart, start) << '"' << text << "\" from " << from;
+      if (found) {
+        ASSERT_EQ(wantCount, count) << '"' << text << "\" from " << from;
+      }
+    }
+    // The echo's three fields, the numbers starting from values a scan must leave alone.
+    int16_t pos = 1, wantPos = 1, start = 0, count = 0, wantStart = 0, wantCount = 0;
+    FastFields::FindMappedField(map, pos, start, count);
+    Fields::FindField(line, wantPos, wantStart, wantCount);
+    int16_t integer = 777, wantInteger = 777;
+    if (pos > 0) FastFields::GetMappedIntField(map, integer, pos);
+    if (wantPos > 0) Fields::GetIntField(line, wantInteger, wantPos);
+    ASSERT_EQ(wantInteger, integer) << '"' << text << '"';
+    ASSERT_EQ(wantPos, pos) << '"' << text << '"';
+    Float48 real = RealOf("9.5"), wantReal = real;
+    if (pos > 0) FastFields::GetMappedRealField(map, real, pos);
+    if (wantPos > 0) Fields::GetRealField(line, wantReal, wantPos);
+    ASSERT_EQ(Hex(wantReal), Hex(real)) << '"' << text << '"';
+    ASSERT_EQ(wantPos, pos) << '"' << text << '"';
+  };
+  const std::string symbols = " ,1-$.";
+  for (size_t length = 0; length <= 7; ++length) {
+    std::vector<size_t> digit(length, 0);
+    for (bool more = true; more;) {
+      std::string text;
+      for (size_t d : digit) text += symbols[d];
+      ASSERT_NO_FATAL_FAILURE(check(text, ' '));
+      more = false;
+      for (size_t k = 0; k < length && !more; ++k) {
+        more = ++digit[k] < symbols.size();
+        if (!more) digit[k] = 0;
+      }
+    }
+  }
+  std::mt19937 rng(26);
+  const std::string bytes = " , ,0123456789-$.eAx";
+  for (int i = 0; i < 20000; ++i) {
+    std::string text(28 + rng() % 8, ' ');
+    for (char& c : text) c = bytes[rng() % bytes.size()];
+    ASSERT_NO_FATAL_FAILURE(check(text, i % 2 ? ' ' : ','));
   }
 }
 
