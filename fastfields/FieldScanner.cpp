@@ -52,7 +52,9 @@ template <typename Line>
                                                  int16_t& pos) {
   int32_t number;
   const auto parse = [](const CountedString& text, uint8_t first, uint8_t count, int32_t& result,
-                        int16_t& error) { ParseInteger(text, first, count, result, error); };
+                        int16_t& error) {
+    ParseIntegerInEitherBase(text, first, count, result, error);
+  };
   if (GetNumberField(scanned, number, pos, parse)) value = static_cast<int16_t>(number);
 }
 

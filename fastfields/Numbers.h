@@ -11,6 +11,7 @@
 #include "fastfields/DigitWords.h"
 #include "fastfields/Float48Scaling.h"
 #include "fields/Float48.h"
+#include "fields/Numbers.h"
 
 namespace FastFields {
 
@@ -201,6 +202,67 @@ void ParseOtherInteger(const CountedString& line, uint8_t first, uint8_t count, 
     }
   }
   return ParseOtherInteger(line, first, count, value, errorPosition);
+}
+
+// Fields::ParseInteger of a field that is decimal or hexadecimal in no order that a branch could
+// learn, such as the echo's integer. A field of four to eight bytes, a minus or not, then decimal
+// digits or "$" and hexadecimal ones, is one word, tested and valued in the base that its "$"
+// chose, and its sign taken, by masks of the word and multipliers chosen by masks: no branch on
+// the base or the sign. A branch on the base, on fields of which one in three is hexadecimal,
+// mispredicted about as often and sent those to a call, 14 ns a hexadecimal field in the
+// twelve-digit echo; one on the sign is as much anyone's guess. A field of four to eight bytes
+// that is neither goes to the reference conversion, any other field to ParseInteger.
+[[gnu::always_inline]] inline void ParseIntegerInEitherBase(const CountedString& line,
+                                                            uint8_t first, uint8_t count,
+                                                            int32_t& value,
+                                                            int16_t& errorPosition) {
+  const uint8_t* const chars = line.chars + first;
+  if (static_cast<uint32_t>(count - 4) < 5 && chars + 8 <= line.chars + 255) {
+    constexpr uint64_t kOnes = 0x0101010101010101, kTops = kOnes * 0x80;
+    // The field's bytes at the top of the word, zeros below them; its first byte's lane at `cut`.
+    const int32_t cut = 64 - 8 * count;
+    const uint64_t word = LoadWord(chars) << cut;
+    const uint32_t negative = chars[0] == '-';
+    const int32_t sign = 8 * static_cast<int32_t>(negative);  // the first digit's lane or "$"'s
+    // Masks, all ones for a minus and for a hexadecimal field: the choices below are made with
+    // them, which a compiler leaves as they are (choices by ?: or by the bool it made branches).
+    // The "$" told by loads of their own, not by one that waits for the minus.
+    const uint64_t ifMinus = uint64_t(0) - negative;
+    const uint64_t ifHex = uint64_t(0) - ((chars[0] == '$') | (negative & (chars[1] == '$')));
+    // For a byte below 0x80, x + (0x80 - bound) has its top bit set exactly when x >= bound, and
+    // carries into no other byte; a byte of 0x80 or more is no digit anyway.
+    const auto atLeast = [](uint64_t bytes, uint8_t bound) {
+      return bytes + kOnes * (0x80 - bound);
+    };
+    const uint64_t lower = word | kOnes * 0x20;
+    const uint64_t digit = atLeast(word, '0') & ~atLeast(word, '9' + 1);
+    const uint64_t letter = atLeast(lower, 'a') & ~atLeast(lower, 'f' + 1);
+    // Every byte of the field a digit, but for the minus and the "$", and letters among the
+    // digits of a hexadecimal field (two digits at least, then).
+    const uint64_t lanes = kTops << cut;
+    const uint64_t marks =
+        (uint64_t(0x80) << cut & ifMinus) | (uint64_t(0x80) << cut << sign & ifHex);
+    const uint64_t accepted = digit | (letter & ifHex) | marks;
+    if ((((accepted & lanes) ^ lanes) | (word & kTops)) == 0) {
+      // The minus and "$" dropped (zeros ahead of the digits); a digit's low half is its value, a
+      // letter's (bit 6 set, which no decimal digit has) its value less 9. Then pairs, fours and
+      // all eight in the chosen base, as ParseEightDigits takes them: by 10, 100 and 10^4, or by
+      // 16, 256 and 2^16.
+      const uint64_t digits = word & ~((marks >> 7) * 0xFF);
+      uint64_t v = (digits & kOnes * 0x0F) + ((digits >> 6) & kOnes) * 9;
+      v = (v * ((1 + (10 << 8)) + ((6 << 8) & ifHex)) >> 8) & 0x00FF00FF00FF00FF;
+      v = (v * ((1 + (100 << 16)) + ((156 << 16) & ifHex)) >> 16) & 0x0000FFFF0000FFFF;
+      v = v * ((1 + (uint64_t(10000) << 32)) + ((uint64_t(55536) << 32) & ifHex)) >> 32;
+      const uint32_t magnitude = static_cast<uint32_t>(v);
+      value = static_cast<int32_t>((magnitude ^ (0u - negative)) + negative);
+      errorPosition = 0;
+      return;
+    }
+    // Neither: no fast path of ParseInteger reads such a field (not even the hexadecimal one of
+    // up to eight digits, whose bytes are tested as here), so the reference conversion does.
+    return Fields::ParseInteger(line, first, count, value, errorPosition);
+  }
+  return ParseInteger(line, first, count, value, errorPosition);
 }
 
 // Fields::ParseInteger of a whole text.

@@ -371,6 +371,20 @@ void ExpectIntegerAsReference(const std::string& s) {
   V::ParseInteger(Counted(s), got, error);
   ASSERT_EQ(want.error, error) << '"' << s << '"';
   ASSERT_EQ(want.value, got) << '"' << s << '"';
+  // And as the first field of a line, which the host reads by a path of its own that takes
+  // decimal and hexadecimal fields alike (the echo's integers), of the line as it is and mapped.
+  const CountedString line = Counted(s);
+  int16_t wantPos = 1, wantValue = 777;
+  Fields::GetIntField(line, wantValue, wantPos);
+  int16_t pos = 1, value = 777;
+  V::GetIntField(line, value, pos);
+  ASSERT_EQ(wantValue, value) << '"' << s << '"';
+  ASSERT_EQ(wantPos, pos) << '"' << s << '"';
+  pos = 1;
+  value = 777;
+  FastFields::GetMappedIntField(FastFields::MapLine(line), value, pos);
+  ASSERT_EQ(wantValue, value) << '"' << s << "\" mapped";
+  ASSERT_EQ(wantPos, pos) << '"' << s << "\" mapped";
 }
 
 struct ParsedReal {
@@ -1140,7 +1154,8 @@ TYPED_TEST(FieldsReferenceBoth, IntegersOnBothSidesOfTheFastPath) {
   // Every byte in and around the letters and digits, as a field of one to eight: the host reads
   // them as one word and tests all its bytes at once.
   for (int byte = 1; byte <= 255; ++byte) {
-    for (const char* around : {"$%c", "$1%c", "$%cF", "$9a%c0000", "$abcdef1%c", "-$%c"}) {
+    for (const char* around : {"$%c", "$1%c", "$%cF", "$9a%c0000", "$abcdef1%c", "-$%c", "-$%c1F",
+                               "%c123", "12%c4", "-%c234567", "1234567%c", "%c$12"}) {
       char text[16];
       snprintf(text, sizeof text, around, byte);
       ASSERT_NO_FATAL_FAILURE(ExpectIntegerAsReference<TypeParam>(text));
@@ -1149,7 +1164,8 @@ TYPED_TEST(FieldsReferenceBoth, IntegersOnBothSidesOfTheFastPath) {
   // A field at the end of a full line, where eight bytes from its first digit may pass the
   // line's storage and the host reads it byte by byte: the bytes past the line (digits here) are
   // no part of it.
-  for (const char* text : {"$1", "$fF", "$7FFF", "$8000", "-$ABCDEF12", "$123456789", "$12g"}) {
+  for (const char* text : {"$1", "$fF", "$7FFF", "$8000", "-$ABCDEF12", "$123456789", "$12g",
+                           "1234", "-123", "-1234567", "12345678", "-$FFF", "$FFFFFFF"}) {
     for (size_t behind = 0; behind <= 10; ++behind) {
       const std::string field(text);
       const std::string line = std::string(255 - behind - field.size() - 2, ' ') + "w " + field;
