@@ -15,7 +15,8 @@
 // Events: "loading" (text), "run-start" (run), "ready" (run), "frame-size" ([w, h]), "frame"
 // ({ rgb, rgba }), "shell" (run: its DOS has started, keys may go in),
 // "stdout" ({ run, text }), "exit" (run, with its exit code), "drive" (Map),
-// "trap" (message), "failed" (message), "bell".
+// "trap" (message), "failed" (message), "bell", "sound" (the count of samples the emulator has
+// just handed over: its own clock, which stalls with it).
 import { dosboxSections } from "./dosbox.js";
 import { Emitter } from "./emitter.js";
 import { readFloppy } from "./floppy.js";
@@ -333,6 +334,7 @@ export class Machine extends Emitter {
       }
       level = samples[samples.length - 1];
       if (steps >= 2) this.emit("bell");
+      this.emit("sound", samples.length);
     });
     this.emit("frame-size", [started.width(), started.height()]);
     if (this.timings.ready === null) this.timings.ready = performance.now();

@@ -240,8 +240,10 @@ async function fullLine(name) {
     await s.page.evaluate(() => {
       window.bellsShown = 0;
       window.lastBellAt = 0;
+      window.samplesSinceBell = 0;
       document.getElementById("screen").addEventListener("animationstart", () => ++window.bellsShown);
-      window.demo.on("bell", () => { window.lastBellAt = performance.now(); });
+      window.demo.on("bell", () => { window.lastBellAt = performance.now(); window.samplesSinceBell = 0; });
+      window.demo.on("sound", (samples) => { window.samplesSinceBell += samples; });
     });
     for (const refused of [1, 6, 20]) {
       await s.type(full);
@@ -261,11 +263,14 @@ async function fullLine(name) {
       row += 3;
       // Once the bell has ended the sign stays off: a line that fits shows none, though DOSBox
       // holds its speaker's level for seconds after a tone. The emulator's sound comes a tenth
-      // of a second or more behind its screen (more on a busy machine): the bell has ended
-      // once a second has passed without its sound. (The line's numbers are those the full
-      // line's echo shows, as fields left out keep the last values.)
+      // of a second or more behind its screen, and on a busy machine it can stall for over a
+      // second and then bring the rest of the bell: the bell has ended once a second of the
+      // emulator's own sound (both backends mix at 44.1 to 48 kHz) and a second of the page's
+      // time have passed without it. (The line's numbers are those the full line's echo shows,
+      // as fields left out keep the last values.)
       const quietAt = Date.now();
-      await s.page.waitForFunction(() => performance.now() - window.lastBellAt > 1000, { timeout: 10000, polling: 50 });
+      await s.page.waitForFunction(() => performance.now() - window.lastBellAt > 1000 && window.samplesSinceBell >= 44100,
+                                   { timeout: 10000, polling: 50 });
       figures["bellEndedAfter" + refused + "RefusedMs"] = Date.now() - quietAt;
       await s.page.evaluate(() => { window.bellsShown = 0; });
       await s.type("ok 0 0{Enter}");
