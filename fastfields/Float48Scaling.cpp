@@ -178,10 +178,12 @@ inline void ScaledForPrinting(const Float48& value, int16_t n, uint64_t& signifi
   uint64_t significand;
   int16_t exponent;
   ScaledForPrinting(value, n, significand, exponent);
-  // Both ways, chosen without a branch (a third of the values take the second step, and which
-  // is anyone's guess): w × 10 rounded as Float48Times10 rounds it, its leading 1 brought to bit
-  // 40 and halved with the half going up. A carry to 2^40 needs no new exponent here: the fixed
-  // point value is the same.
+  // Both ways, w as it is or w × 10 rounded as Float48Times10 rounds it (its leading 1 brought to
+  // bit 40 and halved with the half going up), written as a choice between the two. A third of
+  // the values take the second step, and which is anyone's guess; yet the compiler makes the
+  // choice a branch, and forcing a mask instead cost the usual texts more than the guesses it
+  // saved (bench/RESULTS.md). A carry to 2^40 needs no new exponent here: the fixed point value
+  // is the same.
   const uint64_t tenTimes = significand * 10;
   const int16_t bits = static_cast<int16_t>(64 - __builtin_clzll(tenTimes));
   const uint64_t tenRounded = ((tenTimes >> (bits - 41)) + 1) >> 1;
