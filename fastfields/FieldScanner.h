@@ -30,6 +30,45 @@ constexpr int16_t kSeparatorWindow = 32;
   commas = bits(_mm_cmpeq_epi8(low, comma)) | bits(_mm_cmpeq_epi8(high, comma)) << 16;
 }
 
+// The separators of a window of the line, from byte `base` on, as bits: bit k stands for
+// chars[base + k]. Bytes past the line's end are none of its own; the end closes a field as a
+// blank does.
+struct SeparatorWindow {
+  uint32_t blanks;
+  uint32_t commas;
+  uint32_t stops;  // where a field ends: blanks, commas and the bits from the line's end on
+};
+
+[[gnu::always_inline]] inline SeparatorWindow WindowAt(const CountedString& line, int16_t base) {
+  SeparatorWindow window;
+  SeparatorMasks(line.chars + base, window.blanks, window.commas);
+  const uint32_t beyond = ~uint32_t(0) << (line.length - base);
+  window.blanks &= ~beyond;
+  window.commas &= ~beyond;
+  window.stops = window.blanks | window.commas | beyond;
+  return window;
+}
+
+// The field from byte `first` on (0-based, within the window and at most the line's length), as
+// Fields::FindField tells it: blanks skipped, then up to a stop; a comma behind it is taken with
+// it, and a comma where the field should begin ends it at once (an empty field).
+[[gnu::always_inline]] inline bool FieldInWindow(const SeparatorWindow& window, int16_t base,
+                                                 int16_t first, int16_t length, int16_t& pos,
+                                                 int16_t& start, int16_t& count) {
+  const int16_t skip =
+      static_cast<int16_t>(__builtin_ctz(~window.blanks & (~uint32_t(0) << (first - base))));
+  if (skip == length - base) {
+    start = length;
+    pos = 0;
+    return false;
+  }
+  const int16_t end = static_cast<int16_t>(__builtin_ctz(window.stops & (~uint32_t(0) << skip)));
+  start = static_cast<int16_t>(base + skip);
+  count = static_cast<int16_t>(end - skip);
+  pos = static_cast<int16_t>(base + end + 1 + ((window.commas >> end) & 1));
+  return true;
+}
+
 }  // namespace ScannerDetail
 
 // Fields::FindField. Inlined into every caller, as a scanner written in a header is: as a call
@@ -51,27 +90,7 @@ constexpr int16_t kSeparatorWindow = 32;
       first > length) {
     return Fields::FindField(line, pos, start, count);
   }
-  uint32_t blanks;
-  uint32_t commas;
-  SeparatorMasks(line.chars + base, blanks, commas);
-  // Bytes past the line's end are none of its own; the end closes a field as a blank does.
-  const uint32_t beyond = ~uint32_t(0) << (length - base);
-  blanks &= ~beyond;
-  commas &= ~beyond;
-  const uint32_t from = ~uint32_t(0) << (first - base);
-  const int16_t skip = static_cast<int16_t>(__builtin_ctz(~blanks & from));
-  if (skip == length - base) {
-    start = length;
-    pos = 0;
-    return false;
-  }
-  // A comma where the field should begin ends it at once: an empty field.
-  const uint32_t ends = (blanks | commas | beyond) & (~uint32_t(0) << skip);
-  const int16_t end = static_cast<int16_t>(__builtin_ctz(ends));
-  start = static_cast<int16_t>(base + skip);
-  count = static_cast<int16_t>(end - skip);
-  pos = static_cast<int16_t>(base + end + 1 + ((commas >> end) & 1));
-  return true;
+  return FieldInWindow(WindowAt(line, base), base, first, length, pos, start, count);
 }
 
 // Fields::NextField, GetIntField and GetRealField.
@@ -80,28 +99,18 @@ void GetIntField(const CountedString& line, int16_t& value, int16_t& pos);
 void GetRealField(const CountedString& line, Float48& value, int16_t& pos);
 
 // A line with its blanks and commas found once, for a caller that takes several of its fields in
-// turn (the echo takes three): FindField's window of a line shorter than the window, whose masks
-// do not depend on the position. Finding each field anew took about 60 instructions of the echo's
+// turn (the echo takes three): FindField's window of a line shorter than the window, which does
+// not depend on the position. Finding each field anew took about 60 instructions of the echo's
 // 940 a line, on a path that the instructions' count, not their latency, bounds. A longer line's
 // fields are found as FindField finds them.
 struct MappedLine {
   const CountedString* line;
-  uint32_t blanks;  // bit k: chars[k] is a blank, for k below the length
-  uint32_t commas;
-  uint32_t stops;  // where a field ends: blanks, commas and the bits from the length on
+  ScannerDetail::SeparatorWindow window;  // from the line's start; unused for a longer line
 };
 
 [[gnu::always_inline]] inline MappedLine MapLine(const CountedString& line) {
   using namespace ScannerDetail;
-  MappedLine map = {&line, 0, 0, 0};
-  if (line.length < kSeparatorWindow) {
-    SeparatorMasks(line.chars, map.blanks, map.commas);
-    const uint32_t beyond = ~uint32_t(0) << line.length;
-    map.blanks &= ~beyond;
-    map.commas &= ~beyond;
-    map.stops = map.blanks | map.commas | beyond;
-  }
-  return map;
+  return {&line, line.length < kSeparatorWindow ? WindowAt(line, 0) : SeparatorWindow{0, 0, 0}};
 }
 
 // FindField, GetIntField and GetRealField of a mapped line: the same fields, positions and values.
@@ -114,18 +123,7 @@ struct MappedLine {
   if (length >= kSeparatorWindow || pos < 1 || first > length) {
     return FindField(line, pos, start, count);
   }
-  // As FindField takes its window from the line's start.
-  const int16_t skip = static_cast<int16_t>(__builtin_ctz(~map.blanks & (~uint32_t(0) << first)));
-  if (skip == length) {
-    start = length;
-    pos = 0;
-    return false;
-  }
-  const int16_t end = static_cast<int16_t>(__builtin_ctz(map.stops & (~uint32_t(0) << skip)));
-  start = skip;
-  count = static_cast<int16_t>(end - skip);
-  pos = static_cast<int16_t>(end + 1 + ((map.commas >> end) & 1));
-  return true;
+  return FieldInWindow(map.window, 0, first, length, pos, start, count);
 }
 void GetMappedIntField(const MappedLine& map, int16_t& value, int16_t& pos);
 void GetMappedRealField(const MappedLine& map, Float48& value, int16_t& pos);
