@@ -32,6 +32,26 @@ using FastEchoLine =
                      FastFields::GetMappedRealField, FastFields::FormatShortInteger,
                      FastFields::FormatReal, FastFields::MapLine>;
 
+// fieldecho's echo with nothing converted: the same reading, fields and output, the number fields
+// found and passed over and both columns the same every line (the integer's made as a 0 is).
+// What fieldecho spends beyond this is its conversions.
+void PassIntField(const FastFields::MappedLine& map, int16_t&, int16_t& pos) {
+  int16_t start, count;
+  FastFields::FindMappedField(map, pos, start, count);
+}
+void PassRealField(const FastFields::MappedLine& map, Float48&, int16_t& pos) {
+  int16_t start, count;
+  FastFields::FindMappedField(map, pos, start, count);
+}
+void ZeroColumn(int16_t, int16_t width, CountedString& text) {
+  memcpy(text.chars, "                0", 17);
+  memmove(text.chars, text.chars + 17 - width, static_cast<size_t>(width));
+  text.length = static_cast<uint8_t>(width);
+}
+using UnconvertedEchoLine =
+    Echo::EchoLineOf<FastFields::FindMappedField, PassIntField, PassRealField, ZeroColumn,
+                     FastFields::FormatReal, FastFields::MapLine>;
+
 const auto kParseReal = [](const CountedString& c) {
   Float48 value;
   int16_t error;
@@ -295,6 +315,21 @@ void BM_EchoExponentLimit(benchmark::State& state) {
   EchoBenchmark<LimitEcho, FreshExponentEchoInput>(state);
 }
 BENCHMARK(BM_EchoExponentLimit)->Unit(benchmark::kMillisecond);
+
+void BM_EchoUnconverted(benchmark::State& state) {
+  EchoBenchmark<Echo::ProgramEcho<UnconvertedEchoLine>>(state);
+}
+BENCHMARK(BM_EchoUnconverted)->Unit(benchmark::kMillisecond);
+
+void BM_EchoFreshUnconverted(benchmark::State& state) {
+  EchoBenchmark<Echo::ProgramEcho<UnconvertedEchoLine>, FreshEchoInput>(state);
+}
+BENCHMARK(BM_EchoFreshUnconverted)->Unit(benchmark::kMillisecond);
+
+void BM_EchoExponentUnconverted(benchmark::State& state) {
+  EchoBenchmark<Echo::ProgramEcho<UnconvertedEchoLine>, FreshExponentEchoInput>(state);
+}
+BENCHMARK(BM_EchoExponentUnconverted)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

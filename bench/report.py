@@ -16,7 +16,8 @@ import tempfile
 
 # (ours, peer): each line of the table; a pair whose peer was not built (its package missing) is
 # left out.
-ECHO_PEERS = ["FastFloat", "Charconv", "FastFloatFmt", "DoubleConversion", "Libc", "Limit"]
+ECHO_PEERS = ["FastFloat", "Charconv", "FastFloatFmt", "DoubleConversion", "Libc", "Limit",
+              "Unconverted"]
 PAIRS = [
     ("BM_ParseReal", "BM_FastFloatDouble"),
     ("BM_ParseReal", "BM_FromCharsDouble"),
