@@ -163,6 +163,32 @@ def case_appending_infection_cured_with_copy():
         expect_equal(bench.b.get("DEMO.VIR"), infected, "copy B:\\DEMO.VIR")
 
 
+def case_shortened_file_is_left_as_it_is():
+    # An appending infection moved back over a tail behind the image: the file is shorter than
+    # installed, and after the copy it is left as it is.
+    with qb.FreeDosBench("shortened") as bench:
+        bench.put_demo()
+        bench.b.put("DEMO.EXE", bench.b.get("DEMO.EXE") + tg.TAIL)
+        expect_transcript(bench.run([demo(stdout=True)]), 1, tg.report(1))
+        installed = bench.b.get("DEMO.EXE")
+        infect(bench, "DEMO.EXE", "append")
+        local = os.path.join(bench.root, "shortened.tmp")
+        checks.write(local, bench.b.get("DEMO.EXE"))
+        tg.shortened_over_tail(local, 32)
+        shortened = checks.read(local)
+        bench.b.put("DEMO.EXE", shortened)
+        expect(len(shortened) < len(installed), "the file is not shorter than installed")
+
+        def status_shown(s):
+            tg.expect_status_on_screen(s.wait_screen(s.at_prompt, what="the prompt"), -10)
+        with bench.session([demo("/NOQUERY /NOCOPY"), demo("< NUL", stdout=True)]) as s:
+            s.finish(actions={1: status_shown})
+        expect_clean_end(s, 2)
+        expect_transcript(s, 2, tg.alarm("B:\\DEMO.EXE") + tg.QUESTION + tg.report(-10))
+        expect_equal(bench.b.get("DEMO.EXE"), shortened, "shortened file")
+        expect_equal(bench.b.get("DEMO.VIR"), shortened, "copy B:\\DEMO.VIR")
+
+
 def case_virus_at_start_waits_for_a_key():
     with qb.FreeDosBench("atstart") as bench:
         install(bench)
@@ -334,6 +360,7 @@ CASES = [
     case_control_characters_stay_on_the_row,
     case_ctrl_break_in_the_echo_loop,
     case_appending_infection_cured_with_copy,
+    case_shortened_file_is_left_as_it_is,
     case_virus_at_start_waits_for_a_key,
     case_switches,
     case_write_protected_first_start,

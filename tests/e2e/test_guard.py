@@ -8,6 +8,7 @@ import collections.abc
 import functools
 import json
 import os
+import struct
 import time
 
 import dosbench as db
@@ -416,6 +417,55 @@ def case_virus_at_start_noalarm():
         expect(not os.path.exists(os.path.join(base, "DEMO.VIR")), "copy despite /NOCOPY")
 
 
+# Bytes behind the image, which DOS does not load: room for an infection to shorten the file over.
+TAIL = bytes((i * 7) & 0xFF for i in range(1024))
+
+
+def shortened_over_tail(path, paragraphs):
+    """The appending infection of a file with a tail behind its image, moved `paragraphs`
+    paragraphs nearer the file's start over that tail: the stub runs as before, and the file is
+    shorter than it was installed, as a virus that shortens its host leaves it."""
+    data = bytearray(db.read(path))
+    stub = 16 * (struct.unpack_from("<H", data, 8)[0] + struct.unpack_from("<H", data, 22)[0])
+    del data[stub - 16 * paragraphs:stub]
+    for word in (14, 22):  # e_ss and e_cs: the stub's own paragraph
+        struct.pack_into("<H", data, word, struct.unpack_from("<H", data, word)[0] - paragraphs)
+    struct.pack_into("<HH", data, 2, len(data) % 512, (len(data) + 511) // 512)  # e_cblp, e_cp
+    db.write(path, bytes(data))
+
+
+def case_shortened_file_is_left_as_it_is():
+    # Cut back to its installed length, a file that is now shorter would grow: it is left as it
+    # is, after the copy, with no wait for a key. Asked and answered from redirected input; with
+    # /NOQUERY /NOCOPY on the graphics screen, then again with its output redirected.
+    with db.Bench("shortened") as bench:
+        copies = infected_copies(bench, ["S", "N"],
+                                 pristine_fn=lambda exe: db.write(exe, db.read(exe) + TAIL))
+        short = {}
+        for name, (inst, _) in copies.items():
+            exe = os.path.join(bench.root, "d", name, "DEMO.EXE")
+            shortened_over_tail(exe, 32)
+            short[name] = db.read(exe)
+            expect(len(short[name]) < len(inst), "the file is not shorter than installed")
+        steps = [Step("DEMO.EXE /NOQUERY /NOCOPY", cwd="D:\\N"),
+                 Step("DEMO.EXE", cwd="D:\\S", stdout=True, stdin=b"\r\n"),
+                 Step("DEMO.EXE /NOQUERY /NOCOPY", cwd="D:\\N", stdout=True)]
+        with bench.session(steps) as s:
+            shot = s.wait_screen(s.at_prompt, what="the prompt")
+            expect_status_on_screen(shot, -10)
+            s.finish()
+        expect_transcript(s, 2, alarm("D:\\S\\DEMO.EXE") + QUESTION + report(-10))
+        expect_transcript(s, 3, alarm("D:\\N\\DEMO.EXE") + report(-10))
+        for name, copy in (("S", True), ("N", False)):
+            base = os.path.join(bench.root, "d", name)
+            expect_equal(db.read(os.path.join(base, "DEMO.EXE")), short[name], "shortened file " + name)
+            if copy:
+                expect_equal(db.read(os.path.join(base, "DEMO.VIR")), short[name], "copy")
+            else:
+                expect(not os.path.exists(os.path.join(base, "DEMO.VIR")), "a copy despite /NOCOPY")
+            expect(not os.path.exists(os.path.join(base, "DEMO.$$$")), "a temporary file left")
+
+
 def case_read_only_drive():
     with db.Bench("cdrom") as bench:
         fresh = bench.drive("ro")
@@ -575,6 +625,7 @@ CASES = [
     case_dotted_directory,
     case_virus_at_start_texts_and_key,
     case_virus_at_start_noalarm,
+    case_shortened_file_is_left_as_it_is,
     case_read_only_drive,
     case_copy_never_takes_a_users_file_and_is_never_deleted,
     case_copy_kept_shown_on_the_graphics_screen,
