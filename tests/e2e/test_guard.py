@@ -426,6 +426,7 @@ def shortened_over_tail(path, paragraphs):
     paragraphs nearer the file's start over that tail: the stub runs as before, and the file is
     shorter than it was installed, as a virus that shortens its host leaves it."""
     data = bytearray(db.read(path))
+    # e_cparhdr and e_cs: the stub starts the paragraph that the entry segment names.
     stub = 16 * (struct.unpack_from("<H", data, 8)[0] + struct.unpack_from("<H", data, 22)[0])
     del data[stub - 16 * paragraphs:stub]
     for word in (14, 22):  # e_ss and e_cs: the stub's own paragraph
