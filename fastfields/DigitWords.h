@@ -102,6 +102,29 @@ inline uint64_t RunValue(const uint8_t* p, const uint8_t* end, int32_t count) {
   return lead * 100000000 + ParseEightDigits(LoadWord(end - 8));
 }
 
+// A word's bytes sorted by their top bits: `digits` has the top bit of every byte that is a
+// decimal digit, `letters` of every one that is a hexadecimal letter, A-F or a-f. For a byte
+// below 0x80, x + (0x80 - bound) has its top bit set exactly when x >= bound, and carries into no
+// other byte; a byte of 0x80 or more is no digit anyway (the caller tests the word's top bits).
+struct HexLanes {
+  uint64_t digits;
+  uint64_t letters;
+};
+inline HexLanes HexLanesOf(uint64_t word) {
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  const auto atLeast = [](uint64_t bytes, uint8_t bound) { return bytes + kOnes * (0x80 - bound); };
+  const uint64_t lower = word | kOnes * 0x20;
+  return {atLeast(word, '0') & ~atLeast(word, '9' + 1),
+          atLeast(lower, 'a') & ~atLeast(lower, 'f' + 1)};
+}
+
+// Each byte of a word of hexadecimal digits as its value: a digit's low half, a letter's (bit 6
+// set, which no decimal digit has) less 9.
+inline uint64_t HexByteValues(uint64_t word) {
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  return (word & kOnes * 0x0F) + ((word >> 6) & kOnes) * 9;
+}
+
 // Bit k is set where chars[k] is not a decimal digit, for k below 16: 16 bytes compared at once
 // with SSE2, which every x86-64 processor has. Reads all 16 bytes.
 inline uint32_t NonDigitMask(const uint8_t* chars) {

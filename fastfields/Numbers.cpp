@@ -321,15 +321,9 @@ inline bool HexWordValue(const uint8_t* p, int32_t count, uint32_t& magnitude) {
   constexpr uint64_t kOnes = 0x0101010101010101, kTops = kOnes * 0x80;
   const uint64_t word = LoadWord(p) << (64 - 8 * count);
   const uint64_t lanes = kTops << (64 - 8 * count);  // the top bit of each digit's byte
-  // For a byte below 0x80, x + (0x80 - bound) has its top bit set exactly when x >= bound, and
-  // carries into no other byte; a byte of 0x80 or more is no digit anyway.
-  const auto atLeast = [](uint64_t bytes, uint8_t bound) { return bytes + kOnes * (0x80 - bound); };
-  const uint64_t lower = word | kOnes * 0x20;
-  const uint64_t digit = atLeast(word, '0') & ~atLeast(word, '9' + 1);
-  const uint64_t letter = atLeast(lower, 'a') & ~atLeast(lower, 'f' + 1);
-  const bool valid = ((word & kTops) == 0) & (((digit | letter) & lanes) == lanes);
-  // A digit's low half is its value, a letter's (bit 6 set) its value less 9.
-  uint64_t v = (word & kOnes * 0x0F) + ((word >> 6) & kOnes) * 9;
+  const HexLanes kinds = HexLanesOf(word);
+  const bool valid = ((word & kTops) == 0) & (((kinds.digits | kinds.letters) & lanes) == lanes);
+  uint64_t v = HexByteValues(word);
   v = (v * (1 + (16 << 8)) >> 8) & 0x00FF00FF00FF00FF;
   v = (v * (1 + (256 << 16)) >> 16) & 0x0000FFFF0000FFFF;
   magnitude = static_cast<uint32_t>(v * (1 + (uint64_t(65536) << 32)) >> 32);

@@ -229,27 +229,18 @@ void ParseOtherInteger(const CountedString& line, uint8_t first, uint8_t count, 
     // The "$" told by loads of their own, not by one that waits for the minus.
     const uint64_t ifMinus = uint64_t(0) - negative;
     const uint64_t ifHex = uint64_t(0) - ((chars[0] == '$') | (negative & (chars[1] == '$')));
-    // For a byte below 0x80, x + (0x80 - bound) has its top bit set exactly when x >= bound, and
-    // carries into no other byte; a byte of 0x80 or more is no digit anyway.
-    const auto atLeast = [](uint64_t bytes, uint8_t bound) {
-      return bytes + kOnes * (0x80 - bound);
-    };
-    const uint64_t lower = word | kOnes * 0x20;
-    const uint64_t digit = atLeast(word, '0') & ~atLeast(word, '9' + 1);
-    const uint64_t letter = atLeast(lower, 'a') & ~atLeast(lower, 'f' + 1);
+    const HexLanes kinds = HexLanesOf(word);
     // Every byte of the field a digit, but for the minus and the "$", and letters among the
     // digits of a hexadecimal field (two digits at least, then).
     const uint64_t lanes = kTops << cut;
     const uint64_t marks =
         (uint64_t(0x80) << cut & ifMinus) | (uint64_t(0x80) << cut << sign & ifHex);
-    const uint64_t accepted = digit | (letter & ifHex) | marks;
+    const uint64_t accepted = kinds.digits | (kinds.letters & ifHex) | marks;
     if ((((accepted & lanes) ^ lanes) | (word & kTops)) == 0) {
-      // The minus and "$" dropped (zeros ahead of the digits); a digit's low half is its value, a
-      // letter's (bit 6 set, which no decimal digit has) its value less 9. Then pairs, fours and
-      // all eight in the chosen base, as ParseEightDigits takes them: by 10, 100 and 10^4, or by
-      // 16, 256 and 2^16.
-      const uint64_t digits = word & ~((marks >> 7) * 0xFF);
-      uint64_t v = (digits & kOnes * 0x0F) + ((digits >> 6) & kOnes) * 9;
+      // The minus and "$" dropped (zeros ahead of the digits), each byte valued, then pairs,
+      // fours and all eight in the chosen base, as ParseEightDigits takes them: by 10, 100 and
+      // 10^4, or by 16, 256 and 2^16.
+      uint64_t v = HexByteValues(word & ~((marks >> 7) * 0xFF));
       v = (v * ((1 + (10 << 8)) + ((6 << 8) & ifHex)) >> 8) & 0x00FF00FF00FF00FF;
       v = (v * ((1 + (100 << 16)) + ((156 << 16) & ifHex)) >> 16) & 0x0000FFFF0000FFFF;
       v = v * ((1 + (uint64_t(10000) << 32)) + ((uint64_t(55536) << 32) & ifHex)) >> 32;
